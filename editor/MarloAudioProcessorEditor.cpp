@@ -1,0 +1,110 @@
+#include "MarloAudioProcessorEditor.h"
+
+#include "BinaryData.h"
+#include "ParameterIds.h"
+
+#include <cmath>
+
+MarloAudioProcessorEditor::MarloAudioProcessorEditor (MarloAudioProcessor& processorToUse,
+                                                      juce::AudioProcessorValueTreeState& state)
+    : AudioProcessorEditor (processorToUse)
+    , valueTreeState (state)
+    , audioProcessor (processorToUse)
+{
+    initializeControls();
+
+    // These land on the shared default look-and-feel: the knobs keep only a white dot over the
+    // knob art of the skin.
+    getLookAndFeel().setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    getLookAndFeel().setColour (juce::Slider::rotarySliderOutlineColourId,
+                                juce::Colours::transparentWhite);
+    getLookAndFeel().setColour (juce::Slider::rotarySliderFillColourId,
+                                juce::Colours::transparentWhite);
+
+    setSize (800, 400);
+}
+
+MarloAudioProcessorEditor::~MarloAudioProcessorEditor() = default;
+
+void MarloAudioProcessorEditor::initializeControls()
+{
+    initializeKnob (punchSlider, " %");
+    punchAttachment = std::make_unique<SliderAttachment> (valueTreeState, "punch", punchSlider);
+
+    initializeKnob (speedSlider, " %");
+    speedAttachment = std::make_unique<SliderAttachment> (valueTreeState, "speed", speedSlider);
+
+    initializeKnob (releaseSlider, " ms");
+    releaseAttachment =
+        std::make_unique<SliderAttachment> (valueTreeState, "release", releaseSlider);
+
+    initializeGainField (inputLabel, inputId);
+    inputLabel.onTextChange = [this] { commitGainField (inputLabel, inputId); };
+    inputLabel.setJustificationType (juce::Justification::horizontallyCentred);
+    inputLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    inputLabel.setColour (juce::Label::outlineColourId, juce::Colours::white);
+    addAndMakeVisible (inputLabel);
+
+    initializeGainField (outputLabel, outputId);
+    outputLabel.onTextChange = [this] { commitGainField (outputLabel, outputId); };
+    outputLabel.setJustificationType (juce::Justification::horizontallyCentred);
+    outputLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    outputLabel.setColour (juce::Label::outlineColourId, juce::Colours::white);
+    addAndMakeVisible (outputLabel);
+}
+
+void MarloAudioProcessorEditor::initializeKnob (juce::Slider& knob, const juce::String& suffix)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxAbove, false, knob.getTextBoxWidth(),
+                          knob.getTextBoxHeight());
+    knob.setTextValueSuffix (suffix);
+    addAndMakeVisible (knob);
+}
+
+void MarloAudioProcessorEditor::initializeGainField (juce::Label& field,
+                                                     const juce::String& parameterId)
+{
+    field.setEnabled (true);
+    field.setEditable (true, false, false);
+    field.setText (gainFieldText (parameterId), juce::dontSendNotification);
+}
+
+// The typed text goes into the parameter tree as text: the tree reads the leading number,
+// snaps it to the grid and clamps it to the range. A text that reads as not-a-number would get
+// through both, so it is not handed on; the field then shows the value in force again.
+void MarloAudioProcessorEditor::commitGainField (juce::Label& field,
+                                                 const juce::String& parameterId)
+{
+    const auto typed = field.getTextValue().getValue();
+
+    if (! std::isnan (static_cast<double> (typed)))
+    {
+        auto value = audioProcessor.parameters.getParameterAsValue (parameterId);
+        value.setValue (typed);
+    }
+
+    field.setText (gainFieldText (parameterId), juce::dontSendNotification);
+}
+
+juce::String MarloAudioProcessorEditor::gainFieldText (const juce::String& parameterId) const
+{
+    const auto decibels = audioProcessor.parameters.getRawParameterValue (parameterId)->load();
+    return juce::String (static_cast<double> (decibels), 2) + " dB";
+}
+
+void MarloAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto skin = juce::ImageCache::getFromMemory (BinaryData::OSTREL_SKIN_png,
+                                                       BinaryData::OSTREL_SKIN_pngSize);
+    g.drawImage (skin, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void MarloAudioProcessorEditor::resized()
+{
+    punchSlider.setBounds (460, 146, 170, 170);
+    speedSlider.setBounds (373, 241, 80, 80);
+    releaseSlider.setBounds (637, 241, 80, 80);
+    inputLabel.setBounds (716, 166, 65, 20);
+    outputLabel.setBounds (716, 195, 65, 20);
+}

@@ -1,0 +1,36 @@
+#include "AudioDevEffect.h"
+
+#include <cmath>
+
+void AudioDevEffect::setSampleRate (float newSampleRate)
+{
+    sampleRate = newSampleRate;
+    updateCoefficients();
+}
+
+void AudioDevEffect::setAttack (float milliseconds)
+{
+    attackMs = milliseconds;
+    updateCoefficients();
+}
+
+void AudioDevEffect::setRelease (float milliseconds)
+{
+    releaseMs = milliseconds;
+    updateCoefficients();
+}
+
+void AudioDevEffect::updateCoefficients()
+{
+    attackCoeff = coefficientFor (attackMs, sampleRate);
+    releaseCoeff = coefficientFor (releaseMs, sampleRate);
+}
+
+float AudioDevEffect::coefficientFor (float milliseconds, float rate)
+{
+    if (milliseconds <= 0.0f || rate <= 0.0f)
+        return 1.0f;
+
+    const auto samples = (milliseconds * 0.001f) * rate;
+    return 1.0f - expf (-1.0f / samples);
+}

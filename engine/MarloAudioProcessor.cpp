@@ -1,0 +1,331 @@
+#include "MarloAudioProcessor.h"
+
+#include "MarloAudioProcessorEditor.h"
+#include "ParameterIds.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+const juce::String* const parameterIdsInHostOrder[] {&punchId, &speedId, &releaseId, &inputId,
+                                                      &outputId};
+
+float decibelsToGain (float decibels)
+{
+    return juce::Decibels::decibelsToGain (decibels);
+}
+
+// The gain law only ever scales a finite sample by a finite factor, but nothing bounds the
+// exponent or the sample from above. Results that overflow are held at the largest float of
+// their sign, and 0 × infinity (a silent sample under an overflowing factor) stays silent.
+float keepFinite (float sample)
+{
+    if (sample != sample)
+        return 0.0f;
+
+    return juce::jlimit (-FLT_MAX, FLT_MAX, sample);
+}
+} // namespace
+
+MarloAudioProcessor::MarloAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+    , punchValue (parameters.getRawParameterValue (punchId))
+    , speedValue (parameters.getRawParameterValue (speedId))
+    , releaseValue (parameters.getRawParameterValue (releaseId))
+    , inputValue (parameters.getRawParameterValue (inputId))
+    , outputValue (parameters.getRawParameterValue (outputId))
+{
+    for (const auto* id : parameterIdsInHostOrder)
+        parameters.addParameterListener (*id, this);
+}
+
+MarloAudioProcessor::~MarloAudioProcessor()
+{
+    for (const auto* id : parameterIdsInHostOrder)
+        parameters.removeParameterListener (*id, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout MarloAudioProcessor::createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> layout;
+
+    const auto add = [&layout] (const juce::String& id, const juce::String& name, float start,
+                                float end, float interval, float defaultValue)
+    {
+        layout.push_back (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID {id, 1}, name,
+            juce::NormalisableRange<float> {start, end, interval, 1.0f}, defaultValue));
+    };
+
+    add (punchId, punchName, 0.0f, 100.0f, 0.01f, 0.0f);
+    add (speedId, speedName, 0.0f, 100.0f, 0.01f, 0.0f);
+    add (releaseId, releaseName, 5.0f, 300.0f, 1.0f, 5.0f);
+    add (inputId, inputName, -24.0f, 24.0f, 0.01f, 0.0f);
+    add (outputId, outputName, -24.0f, 24.0f, 0.01f, 0.0f);
+
+    return {layout.begin(), layout.end()};
+}
+
+//==============================================================================
+const juce::String MarloAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+double MarloAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool MarloAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool MarloAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool MarloAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+int MarloAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int MarloAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void MarloAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String MarloAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void MarloAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool MarloAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* MarloAudioProcessor::createEditor()
+{
+    return new MarloAudioProcessorEditor (*this, parameters);
+}
+
+bool MarloAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+//==============================================================================
+void MarloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = static_cast<float> (sampleRate);
+
+    if (currentSampleRate > 0.0f)
+    {
+        punchSmoothed.setTargetValue (0.0f);
+        speedSmoothed.setTargetValue (0.0f);
+        releaseSmoothed.setTargetValue (5.0f);
+        inputGainSmoothed.setTargetValue (0.0f);
+        outputGainSmoothed.setTargetValue (0.0f);
+
+        const auto rampSeconds = static_cast<double> (0.001f);
+
+        for (auto* smoothed : {&punchSmoothed, &speedSmoothed, &releaseSmoothed,
+                               &inputGainSmoothed, &outputGainSmoothed})
+            smoothed->reset (static_cast<double> (currentSampleRate), rampSeconds);
+    }
+
+    ensureWorkingSize (maximumExpectedSamplesPerBlock);
+    updateSmoothedTargets();
+}
+
+void MarloAudioProcessor::releaseResources() {}
+
+void MarloAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    // May run on any thread, also while a block is being processed: only raise the flag.
+    // The parameter's raw value is already stored, so the audio thread reads it fresh.
+    targetsChanged.store (true, std::memory_order_release);
+}
+
+void MarloAudioProcessor::updateSmoothedTargets()
+{
+    punchSmoothed.setTargetValue (punchValue->load());
+    speedSmoothed.setTargetValue (speedValue->load());
+    releaseSmoothed.setTargetValue (releaseValue->load());
+    inputGainSmoothed.setTargetValue (inputValue->load());
+    outputGainSmoothed.setTargetValue (outputValue->load());
+}
+
+void MarloAudioProcessor::ensureWorkingSize (int numSamples)
+{
+    if (numSamples > detectionBuffer.getNumSamples())
+        detectionBuffer.setSize (1, numSamples);
+}
+
+//==============================================================================
+void MarloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+
+    if (numInputs <= 0)
+        return;
+
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    if (targetsChanged.exchange (false, std::memory_order_acq_rel))
+        updateSmoothedTargets();
+
+    // A buffer marked clear holds silence: make that explicit, since the output is written.
+    if (buffer.hasBeenCleared())
+        for (int channel = 0; channel < numInputs; ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+
+    buffer.applyGain (decibelsToGain (inputGainSmoothed.getNextValue()));
+
+    // From here on (and only from here on) denormals are flushed to zero.
+    juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    ensureWorkingSize (numSamples);
+    updateEnvelopeSettings();
+
+    const auto speedGain = decibelsToGain ((speedSmoothed.getNextValue() / 100.0f) * 6.0f);
+    const auto punchGain = decibelsToGain ((punchSmoothed.getNextValue() / 100.0f) * 16.0f);
+    computeShapingFactors (buffer, numInputs, numSamples, speedGain, punchGain);
+
+    const auto outputGain = decibelsToGain (outputGainSmoothed.getNextValue());
+    applyShapingFactors (buffer, numInputs, numSamples, outputGain);
+}
+
+void MarloAudioProcessor::updateEnvelopeSettings()
+{
+    slowEnvelope.setAttack (20.0f);
+    slowEnvelope.setRelease (releaseSmoothed.getNextValue());
+    fastEnvelope.setAttack (0.0f);
+    fastEnvelope.setRelease (releaseSmoothed.getNextValue());
+}
+
+void MarloAudioProcessor::computeShapingFactors (const juce::AudioBuffer<float>& buffer,
+                                                 int numInputs, int numSamples, float speedGain,
+                                                 float punchGain)
+{
+    const auto* first = buffer.getReadPointer (0);
+    const auto* second = numInputs > 1 ? buffer.getReadPointer (1) : nullptr;
+    auto* factors = detectionBuffer.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto detection = second != nullptr ? std::abs ((second[i] + first[i]) * 0.5f)
+                                           : std::abs (first[i]);
+
+        // An infinite detection value would stick in both envelopes for good.
+        detection = std::min (detection, FLT_MAX);
+
+        auto fast = detection;
+        fastEnvelope.processSample (fast);
+        auto slow = detection;
+        slowEnvelope.processSample (slow);
+
+        auto difference = fast - slow * speedGain;
+
+        if (difference < 0.0f)
+            difference = 0.0f;
+
+        factors[i] = std::pow (2.0f, difference * punchGain);
+    }
+}
+
+void MarloAudioProcessor::applyShapingFactors (juce::AudioBuffer<float>& buffer, int numInputs,
+                                               int numSamples, float outputGain) const
+{
+    const auto* factors = detectionBuffer.getReadPointer (0);
+
+    for (int channel = 0; channel < numInputs; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto dry = samples[i];
+            const auto wet = (factors[i] * dry - dry) * 2.0f;
+            samples[i] = keepFinite ((wet + dry) * outputGain);
+        }
+    }
+}
+
+//==============================================================================
+void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    keepUnnamedParametersOnRestore (restored);
+    parameters.replaceState (restored);
+}
+
+// The parameter tree resets every parameter that a restored state does not name to its
+// default. A state that leaves a parameter out (or gives it a value that is no number) keeps
+// that parameter where it is instead: it gets an entry holding its current value.
+void MarloAudioProcessor::keepUnnamedParametersOnRestore (juce::ValueTree& restored) const
+{
+    static const juce::Identifier idProperty {"id"};
+    static const juce::Identifier valueProperty {"value"};
+
+    for (const auto* id : parameterIdsInHostOrder)
+    {
+        const auto current = parameters.getRawParameterValue (*id)->load();
+        juce::ValueTree entry;
+
+        for (const auto& child : restored)
+            if (child.getProperty (idProperty).toString() == *id)
+                entry = child;
+
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree {"PARAM"};
+            entry.setProperty (idProperty, *id, nullptr);
+            entry.setProperty (valueProperty, current, nullptr);
+            restored.appendChild (entry, nullptr);
+        }
+        else if (entry.hasProperty (valueProperty)
+                 && std::isnan (static_cast<double> (entry.getProperty (valueProperty))))
+        {
+            entry.setProperty (valueProperty, current, nullptr);
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "MarloAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MarloAudioProcessor();
+}

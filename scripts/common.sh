@@ -1,0 +1,101 @@
+# Shared by setup.sh and test.sh: packages, the project-local Debian source list,
+# and the JUCE source tree. Sourced, never run on its own.
+
+OSTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+OSTREL_CACHE="$OSTREL_ROOT/.cache"
+OSTREL_BUILD="${OSTREL_BUILD_DIR:-$OSTREL_ROOT/build}"
+OSTREL_JUCE_DIR="$OSTREL_CACHE/juce"
+OSTREL_JOBS="$(nproc)"
+
+OSTREL_PACKAGES=(
+    build-essential cmake ninja-build pkg-config dpkg-dev clang
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
+    libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
+    libpng-dev libjpeg-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils
+)
+
+as_root()
+{
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ostrel_install_packages()
+{
+    local missing=()
+    for package in "${OSTREL_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# The Debian mirror this machine already uses, read from its own apt sources.
+ostrel_debian_mirror()
+{
+    local mirror=""
+    if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+        mirror="$(awk '/^URIs:/ && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list.d/*.sources)"
+    fi
+    if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+        mirror="$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; ++i) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)"
+    fi
+    if [ -z "$mirror" ]; then
+        echo "No Debian mirror found in /etc/apt/sources.list or /etc/apt/sources.list.d" >&2
+        return 1
+    fi
+    echo "$mirror"
+}
+
+# apt options that point at a project-local list of trixie source packages,
+# leaving the machine's own apt configuration untouched.
+OSTREL_APT_OPTS=()
+ostrel_prepare_source_list()
+{
+    local dir="$OSTREL_CACHE/apt"
+    mkdir -p "$dir/lists/partial" "$dir/parts"
+    local mirror
+    mirror="$(ostrel_debian_mirror)"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixie main" > "$dir/sources.list"
+    OSTREL_APT_OPTS=(
+        -o "Dir::Etc::SourceList=$dir/sources.list"
+        -o "Dir::Etc::SourceParts=$dir/parts"
+        -o "Dir::State::Lists=$dir/lists"
+        -o "APT::Sandbox::User=root"
+    )
+    if [ -z "$(ls -A "$dir/lists" | grep -v partial || true)" ]; then
+        apt-get "${OSTREL_APT_OPTS[@]}" update
+    fi
+}
+
+ostrel_fetch_juce()
+{
+    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ]; then
+        return 0
+    fi
+    ostrel_prepare_source_list
+    local work="$OSTREL_CACHE/juce-source"
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && apt-get "${OSTREL_APT_OPTS[@]}" source juce/trixie)
+    local tree
+    tree="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n 1)"
+    case "$(basename "$tree")" in
+        juce-8.0.*) ;;
+        *)
+            echo "Expected the JUCE 8.0.x source package from trixie, got '${tree:-nothing}'" >&2
+            return 1
+            ;;
+    esac
+    mv "$tree" "$OSTREL_JUCE_DIR"
+    rm -rf "$work"
+}
+
+ostrel_configure()
+{
+    cmake -S "$OSTREL_ROOT" -B "$OSTREL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
