@@ -38,19 +38,9 @@ void MarloAudioProcessorEditor::initializeControls()
     releaseAttachment =
         std::make_unique<SliderAttachment> (valueTreeState, "release", releaseSlider);
 
-    initializeGainField (inputLabel, inputId);
-    inputLabel.onTextChange = [this] { commitGainField (inputLabel, inputId); };
-    inputLabel.setJustificationType (juce::Justification::horizontallyCentred);
-    inputLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    inputLabel.setColour (juce::Label::outlineColourId, juce::Colours::white);
-    addAndMakeVisible (inputLabel);
-
-    initializeGainField (outputLabel, outputId);
-    outputLabel.onTextChange = [this] { commitGainField (outputLabel, outputId); };
-    outputLabel.setJustificationType (juce::Justification::horizontallyCentred);
-    outputLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    outputLabel.setColour (juce::Label::outlineColourId, juce::Colours::white);
-    addAndMakeVisible (outputLabel);
+    initializeGainField (inputLabel, inputId, [this] { commitGainField (inputLabel, inputId); });
+    initializeGainField (outputLabel, outputId,
+                         [this] { commitGainField (outputLabel, outputId); });
 }
 
 void MarloAudioProcessorEditor::initializeKnob (juce::Slider& knob, const juce::String& suffix)
@@ -63,11 +53,17 @@ void MarloAudioProcessorEditor::initializeKnob (juce::Slider& knob, const juce::
 }
 
 void MarloAudioProcessorEditor::initializeGainField (juce::Label& field,
-                                                     const juce::String& parameterId)
+                                                     const juce::String& parameterId,
+                                                     std::function<void()> onCommit)
 {
     field.setEnabled (true);
     field.setEditable (true, false, false);
     field.setText (gainFieldText (parameterId), juce::dontSendNotification);
+    field.onTextChange = std::move (onCommit);
+    field.setJustificationType (juce::Justification::horizontallyCentred);
+    field.setColour (juce::Label::textColourId, juce::Colours::white);
+    field.setColour (juce::Label::outlineColourId, juce::Colours::white);
+    addAndMakeVisible (field);
 }
 
 // The typed text goes into the parameter tree as text: the tree reads the leading number,
@@ -78,7 +74,7 @@ void MarloAudioProcessorEditor::commitGainField (juce::Label& field,
 {
     const auto typed = field.getTextValue().getValue();
 
-    if (! std::isnan (static_cast<double> (typed)))
+    if (!std::isnan (static_cast<double> (typed)))
     {
         auto value = audioProcessor.parameters.getParameterAsValue (parameterId);
         value.setValue (typed);
@@ -97,7 +93,19 @@ void MarloAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto skin = juce::ImageCache::getFromMemory (BinaryData::OSTREL_SKIN_png,
                                                        BinaryData::OSTREL_SKIN_pngSize);
-    g.drawImage (skin, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    if (!skin.isValid())
+        return;
+
+    const auto bounds = getLocalBounds();
+    const auto toFit = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                           .getTransformToFit (skin.getBounds().toFloat(), bounds.toFloat());
+
+    // Filling the editor's rectangle with the stretched skin (rather than drawing the image
+    // through a transformed outline) keeps the outermost column fully opaque in the software
+    // renderer; every pixel is sampled from the skin exactly as a stretched image draw would.
+    g.setFillType (juce::FillType (skin, toFit));
+    g.fillRect (bounds);
 }
 
 void MarloAudioProcessorEditor::resized()

@@ -22,7 +22,8 @@ private:
 
     void initializeControls();
     void initializeKnob (juce::Slider& knob, const juce::String& suffix);
-    void initializeGainField (juce::Label& field, const juce::String& parameterId);
+    void initializeGainField (juce::Label& field, const juce::String& parameterId,
+                              std::function<void()> onCommit);
     void commitGainField (juce::Label& field, const juce::String& parameterId);
     juce::String gainFieldText (const juce::String& parameterId) const;
 

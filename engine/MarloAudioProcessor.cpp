@@ -8,8 +8,8 @@
 
 namespace
 {
-const juce::String* const parameterIdsInHostOrder[] {&punchId, &speedId, &releaseId, &inputId,
-                                                      &outputId};
+const juce::String* const parameterIdsInHostOrder[]{&punchId, &speedId, &releaseId, &inputId,
+                                                    &outputId};
 
 float decibelsToGain (float decibels)
 {
@@ -57,8 +57,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout MarloAudioProcessor::createP
                                 float end, float interval, float defaultValue)
     {
         layout.push_back (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID {id, 1}, name,
-            juce::NormalisableRange<float> {start, end, interval, 1.0f}, defaultValue));
+            juce::ParameterID{id, 1}, name,
+            juce::NormalisableRange<float>{start, end, interval, 1.0f}, defaultValue));
     };
 
     add (punchId, punchName, 0.0f, 100.0f, 0.01f, 0.0f);
@@ -150,8 +150,8 @@ void MarloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 
         const auto rampSeconds = static_cast<double> (0.001f);
 
-        for (auto* smoothed : {&punchSmoothed, &speedSmoothed, &releaseSmoothed,
-                               &inputGainSmoothed, &outputGainSmoothed})
+        for (auto* smoothed : {&punchSmoothed, &speedSmoothed, &releaseSmoothed, &inputGainSmoothed,
+                               &outputGainSmoothed})
             smoothed->reset (static_cast<double> (currentSampleRate), rampSeconds);
     }
 
@@ -239,8 +239,8 @@ void MarloAudioProcessor::computeShapingFactors (const juce::AudioBuffer<float>&
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto detection = second != nullptr ? std::abs ((second[i] + first[i]) * 0.5f)
-                                           : std::abs (first[i]);
+        auto detection =
+            second != nullptr ? std::abs ((second[i] + first[i]) * 0.5f) : std::abs (first[i]);
 
         // An infinite detection value would stick in both envelopes for good.
         detection = std::min (detection, FLT_MAX);
@@ -290,7 +290,7 @@ void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
@@ -303,8 +303,8 @@ void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 // that parameter where it is instead: it gets an entry holding its current value.
 void MarloAudioProcessor::keepUnnamedParametersOnRestore (juce::ValueTree& restored) const
 {
-    static const juce::Identifier idProperty {"id"};
-    static const juce::Identifier valueProperty {"value"};
+    static const juce::Identifier idProperty{"id"};
+    static const juce::Identifier valueProperty{"value"};
 
     for (const auto* id : parameterIdsInHostOrder)
     {
@@ -315,15 +315,15 @@ void MarloAudioProcessor::keepUnnamedParametersOnRestore (juce::ValueTree& resto
             if (child.getProperty (idProperty).toString() == *id)
                 entry = child;
 
-        if (! entry.isValid())
+        if (!entry.isValid())
         {
-            entry = juce::ValueTree {"PARAM"};
+            entry = juce::ValueTree{"PARAM"};
             entry.setProperty (idProperty, *id, nullptr);
             entry.setProperty (valueProperty, current, nullptr);
             restored.appendChild (entry, nullptr);
         }
-        else if (entry.hasProperty (valueProperty)
-                 && std::isnan (static_cast<double> (entry.getProperty (valueProperty))))
+        else if (entry.hasProperty (valueProperty) &&
+                 std::isnan (static_cast<double> (entry.getProperty (valueProperty))))
         {
             entry.setProperty (valueProperty, current, nullptr);
         }

@@ -61,11 +61,11 @@ private:
 
     float currentSampleRate = 44100.0f;
 
-    juce::SmoothedValue<float> punchSmoothed {0.0f};
-    juce::SmoothedValue<float> speedSmoothed {0.0f};
-    juce::SmoothedValue<float> releaseSmoothed {5.0f};
-    juce::SmoothedValue<float> inputGainSmoothed {0.0f};
-    juce::SmoothedValue<float> outputGainSmoothed {0.0f};
+    juce::SmoothedValue<float> punchSmoothed{0.0f};
+    juce::SmoothedValue<float> speedSmoothed{0.0f};
+    juce::SmoothedValue<float> releaseSmoothed{5.0f};
+    juce::SmoothedValue<float> inputGainSmoothed{0.0f};
+    juce::SmoothedValue<float> outputGainSmoothed{0.0f};
 
     EnvelopeShaper fastEnvelope;
     EnvelopeShaper2 slowEnvelope;
@@ -81,7 +81,7 @@ private:
     std::atomic<float>* releaseValue = nullptr;
     std::atomic<float>* inputValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
-    std::atomic<bool> targetsChanged {false};
+    std::atomic<bool> targetsChanged{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarloAudioProcessor)
 };

@@ -33,9 +33,8 @@ TEST (EnvelopeFollower, CoefficientsAt44100)
         float coefficient;
     };
 
-    for (const auto& c : {Case {0.0f, 1.0f}, Case {5.0f, 0.0045249f}, Case {20.0f, 0.0011331f},
-                          Case {100.0f, 0.00022674f}, Case {300.0f, 0.000075579f},
-                          Case {-1.0f, 1.0f}})
+    for (const auto& c : {Case{0.0f, 1.0f}, Case{5.0f, 0.0045249f}, Case{20.0f, 0.0011331f},
+                          Case{100.0f, 0.00022674f}, Case{300.0f, 0.000075579f}, Case{-1.0f, 1.0f}})
     {
         EnvelopeShaper2 follower;
         follower.setAttack (c.milliseconds);
@@ -48,7 +47,8 @@ TEST (EnvelopeFollower, CoefficientLawIsSinglePrecisionInOrder)
 {
     EnvelopeShaper follower;
     follower.setAttack (20.0f);
-    EXPECT_EQ (follower.getAttackCoefficient(), 1.0f - expf (-1.0f / ((20.0f * 0.001f) * 44100.0f)));
+    EXPECT_EQ (follower.getAttackCoefficient(),
+               1.0f - expf (-1.0f / ((20.0f * 0.001f) * 44100.0f)));
     EXPECT_EQ (follower.getAttackCoefficient(), 0.0011331439f);
 
     follower.setRelease (5.0f);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MarloAudioProcessor.h"
+
+#include <vector>
+
+// Small conveniences for driving a processor the way a host does.
+namespace ProcessorHelpers
+{
+inline void setParameter (MarloAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+inline float parameterValue (MarloAudioProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+inline void useChannels (MarloAudioProcessor& processor, int channels)
+{
+    const auto set =
+        channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+}
+
+inline juce::AudioBuffer<float> makeBuffer (const std::vector<std::vector<float>>& channels)
+{
+    juce::AudioBuffer<float> buffer (static_cast<int> (channels.size()),
+                                     static_cast<int> (channels.front().size()));
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, channels[(size_t) c][(size_t) i]);
+
+    return buffer;
+}
+
+inline void process (MarloAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+} // namespace ProcessorHelpers

@@ -1,0 +1,209 @@
+#include "ParameterIds.h"
+#include "ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+using namespace ProcessorHelpers;
+
+namespace
+{
+const char* const freshStateText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"input\" value=\"0.0\"/>"
+    "<PARAM id=\"output\" value=\"0.0\"/><PARAM id=\"punch\" value=\"0.0\"/>"
+    "<PARAM id=\"release\" value=\"5.0\"/><PARAM id=\"speed\" value=\"0.0\"/></PARAMETERS>";
+
+// The five parameters in host order: punch, speed, release, input, output.
+using Values = std::array<float, 5>;
+const std::array<const juce::String*, 5> ids{&punchId, &speedId, &releaseId, &inputId, &outputId};
+const Values startingValues{10.0f, 20.0f, 30.0f, -3.0f, 4.0f};
+
+juce::MemoryBlock blockFor (const juce::String& xml, int terminatorBytes = 1)
+{
+    juce::MemoryBlock block;
+    const auto text = xml.toStdString();
+    const auto length = static_cast<juce::uint32> (text.size());
+    block.append ("VC2!", 4);
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    for (int i = 0; i < terminatorBytes; ++i)
+        block.append ("", 1);
+    return block;
+}
+
+juce::String rootWith (const juce::String& children, const juce::String& root = "PARAMETERS")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + root + ">" + children + "</" + root +
+           ">";
+}
+
+juce::String entry (const juce::String& id, const juce::String& value)
+{
+    return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+}
+
+Values valuesOf (MarloAudioProcessor& processor)
+{
+    Values values{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        values[i] = parameterValue (processor, *ids[i]);
+    return values;
+}
+
+void setValues (MarloAudioProcessor& processor, const Values& values)
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        setParameter (processor, *ids[i], values[i]);
+}
+} // namespace
+
+TEST (SavedState, FreshProcessorSavesTheDocumentedBlock)
+{
+    MarloAudioProcessor processor;
+    juce::MemoryBlock block;
+    block.append ("leftover", 8);
+    processor.getStateInformation (block);
+
+    ASSERT_EQ (block.getSize(), 231u);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    EXPECT_EQ (std::memcmp (bytes, "\x56\x43\x32\x21\xDE\x00\x00\x00", 8), 0);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes + 8), 222),
+               std::string (freshStateText));
+    EXPECT_EQ (bytes[230], 0);
+}
+
+TEST (SavedState, RoundTripIsStableAndSilent)
+{
+    MarloAudioProcessor processor;
+    setValues (processor, {37.5f, 12.25f, 150.0f, -6.0f, 3.5f});
+
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    processor.getStateInformation (second);
+    EXPECT_EQ (first, second);
+
+    MarloAudioProcessor restored;
+    restored.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (valuesOf (restored), (Values{37.5f, 12.25f, 150.0f, -6.0f, 3.5f}));
+
+    struct CountingListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { ++calls; }
+        int calls = 0;
+    } listener;
+
+    for (const auto* id : ids)
+        restored.parameters.addParameterListener (*id, &listener);
+    restored.setStateInformation (first.getData(), (int) first.getSize());
+    for (const auto* id : ids)
+        restored.parameters.removeParameterListener (*id, &listener);
+
+    EXPECT_EQ (listener.calls, 0);
+}
+
+TEST (SavedState, RestoreCases)
+{
+    const auto full = [] (const juce::String& punch, const juce::String& release)
+    {
+        return entry ("punch", punch) + entry ("speed", "50.0") + entry ("release", release) +
+               entry ("input", "1.5") + entry ("output", "-2.0");
+    };
+
+    const auto valid = blockFor (rootWith (full ("60.0", "120.0")));
+    const Values validValues{60.0f, 50.0f, 120.0f, 1.5f, -2.0f};
+
+    juce::MemoryBlock wrongMagic (valid);
+    std::memcpy (wrongMagic.getData(), "!2CV", 4);
+
+    juce::MemoryBlock zeroLength (valid);
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+
+    juce::MemoryBlock hugeLength (valid);
+    std::memset (static_cast<char*> (hugeLength.getData()) + 4, 0xFF, 4);
+
+    juce::MemoryBlock truncated (valid.getData(), valid.getSize() - 40);
+
+    juce::MemoryBlock withTrailer (valid);
+    withTrailer.append ("\x01\x00\x00\x00JUCEPrivateData", 19);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        Values expected;
+    };
+
+    const std::vector<Case> cases{
+        {"empty block", {}, startingValues},
+        {"eight bytes", juce::MemoryBlock (valid.getData(), 8), startingValues},
+        {"magic reversed", wrongMagic, startingValues},
+        {"length 0", zeroLength, startingValues},
+        {"length above 2^31 - 1", hugeLength, startingValues},
+        {"text cut short", truncated, startingValues},
+        {"not XML", blockFor ("PARAMETERS"), startingValues},
+        {"valid", valid, validValues},
+        {"no terminator", blockFor (rootWith (full ("60.0", "120.0")), 0), validValues},
+        {"wrapper trailer", withTrailer, validValues},
+        {"lower-case root", blockFor (rootWith (full ("60.0", "120.0"), "parameters")),
+         validValues},
+        {"other root", blockFor (rootWith (full ("60.0", "120.0"), "STATE")), startingValues},
+        {"out of range and off grid",
+         blockFor (rootWith (full ("150", "7.4"))),
+         {100.0f, 50.0f, 7.0f, 1.5f, -2.0f}},
+        {"empty root", blockFor (rootWith ({})), startingValues},
+        {"only punch",
+         blockFor (rootWith (entry ("punch", "1.0"))),
+         {1.0f, 20.0f, 30.0f, -3.0f, 4.0f}},
+        {"speed without value",
+         blockFor (rootWith ("<PARAM id=\"speed\"/>")),
+         {10.0f, 0.0f, 30.0f, -3.0f, 4.0f}},
+        {"identifier in other case", blockFor (rootWith (entry ("Punch", "90.0"))), startingValues},
+        {"later entry wins",
+         blockFor (rootWith (entry ("punch", "1.0") + entry ("punch", "2.0"))),
+         {2.0f, 20.0f, 30.0f, -3.0f, 4.0f}},
+        {"typed gain text",
+         blockFor (rootWith (entry ("input", "3 dB"))),
+         {10.0f, 20.0f, 30.0f, 3.0f, 4.0f}},
+        {"value not a number", blockFor (rootWith (entry ("output", "nan"))), startingValues},
+    };
+
+    for (const auto& c : cases)
+    {
+        MarloAudioProcessor processor;
+        setValues (processor, startingValues);
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (valuesOf (processor), c.expected) << c.name;
+    }
+}
+
+TEST (SavedState, UnknownEntriesAndRootCaseSurviveTheNextSave)
+{
+    MarloAudioProcessor processor;
+    const auto block =
+        blockFor (rootWith (entry ("punch", "25.0") + entry ("drive", "3.0"), "Parameters"));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_NE (xml->getChildByAttribute ("id", "drive"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "punch")->getStringAttribute ("value"), "25.0");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "release")->getStringAttribute ("value"), "5.0");
+}
+
+TEST (SavedState, RestoreBeforePreparationIsInForceAtOnce)
+{
+    MarloAudioProcessor processor;
+    const auto block = blockFor (rootWith (entry ("output", "-6.0")));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    auto buffer = makeBuffer ({{0.5f}, {-0.5f}});
+    process (processor, buffer);
+    EXPECT_EQ (buffer.getSample (0, 0), 0.5f * juce::Decibels::decibelsToGain (-6.0f));
+}
