@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "ParameterIds.h"
+#include "ReadableText.h"
 
 #include <cmath>
 
@@ -72,7 +73,8 @@ void MarloAudioProcessorEditor::initializeGainField (juce::Label& field,
 void MarloAudioProcessorEditor::commitGainField (juce::Label& field,
                                                  const juce::String& parameterId)
 {
-    const auto typed = field.getTextValue().getValue();
+    const juce::var typed (
+        ReadableText::withReadableExponents (field.getTextValue().getValue().toString()));
 
     if (!std::isnan (static_cast<double> (typed)))
     {

@@ -2,6 +2,7 @@
 
 #include "MarloAudioProcessorEditor.h"
 #include "ParameterIds.h"
+#include "ReadableText.h"
 
 #include <cfloat>
 #include <cmath>
@@ -21,10 +22,127 @@ float decibelsToGain (float decibels)
 // their sign, and 0 × infinity (a silent sample under an overflowing factor) stays silent.
 float keepFinite (float sample)
 {
-    if (sample != sample)
+    if (std::isnan (sample))
         return 0.0f;
 
     return juce::jlimit (-FLT_MAX, FLT_MAX, sample);
+}
+
+// The gain law on one sample, 2^(D+1) - 1 written as (2^D x - x) 2 + x, then the output gain.
+float shapeSample (float dry, float factor, float outputGain)
+{
+    const auto wet = (factor * dry - dry) * 2.0f;
+    return keepFinite ((wet + dry) * outputGain);
+}
+
+#if OSTREL_USE_SSE2
+// shapeSample on four samples at once: the same operations in the same order, lane by lane.
+void shapeFourSamples (float* samples, const float* factors, __m128 outputGain)
+{
+    const auto dry = _mm_loadu_ps (samples);
+    const auto wet =
+        _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (factors), dry), dry), _mm_set1_ps (2.0f));
+    const auto shaped = _mm_mul_ps (_mm_add_ps (wet, dry), outputGain);
+
+    // max and min pass their second operand for a not-a-number, which the mask then clears.
+    const auto limited =
+        _mm_min_ps (_mm_max_ps (shaped, _mm_set1_ps (-FLT_MAX)), _mm_set1_ps (FLT_MAX));
+    _mm_storeu_ps (samples, _mm_and_ps (_mm_cmpord_ps (shaped, shaped), limited));
+}
+
+// FLT_MAX < x ? FLT_MAX : x (a not-a-number passes), without a branch.
+float limitedToLargestFloat (float x)
+{
+    return _mm_cvtss_f32 (_mm_min_ss (_mm_set1_ps (FLT_MAX), _mm_set1_ps (x)));
+}
+
+// 0 > x ? 0 : x (only values below 0 are replaced: -0 and a not-a-number pass), without a
+// branch.
+float raisedToZero (float x)
+{
+    return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set1_ps (x)));
+}
+#else
+float limitedToLargestFloat (float x)
+{
+    return std::min (x, FLT_MAX);
+}
+
+float raisedToZero (float x)
+{
+    return x < 0.0f ? 0.0f : x;
+}
+#endif
+
+// D for one sample, from the envelopes after it.
+float exponentFor (float fastValue, float slowValue, float speedGain, float punchGain)
+{
+    return raisedToZero (fastValue - slowValue * speedGain) * punchGain;
+}
+
+// The followers' part of the block: D of every sample, from the detection signal that
+// detect (i) gives for sample i, with the envelopes kept in registers for the whole block. A
+// block whose detection signal holds a not-a-number (only non-finite input gives one) keeps
+// nothing and returns false.
+template <typename Detect>
+bool followInRegisters (Detect detect, EnvelopeShaper& fastEnvelope, EnvelopeShaper2& slowEnvelope,
+                        float* exponents, int numSamples, float speedGain, float punchGain)
+{
+    AudioDevEffect::PairStepper envelopes (fastEnvelope, slowEnvelope);
+    bool sawNaN = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // An infinite detection value would stick in both envelopes for good.
+        const auto detection = limitedToLargestFloat (detect (i));
+        sawNaN |= std::isnan (detection);
+        envelopes.step (detection);
+        exponents[i] = exponentFor (envelopes.first(), envelopes.second(), speedGain, punchGain);
+    }
+
+    if (sawNaN)
+        return false;
+
+    envelopes.commit();
+    return true;
+}
+
+// The same with the followers' own step, which leaves an envelope as it is for a not-a-number.
+template <typename Detect>
+void followSampleBySample (Detect detect, EnvelopeShaper& fastEnvelope,
+                           EnvelopeShaper2& slowEnvelope, float* exponents, int numSamples,
+                           float speedGain, float punchGain)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto fastValue = limitedToLargestFloat (detect (i));
+        auto slowValue = fastValue;
+        fastEnvelope.processSample (fastValue);
+        slowEnvelope.processSample (slowValue);
+        exponents[i] = exponentFor (fastValue, slowValue, speedGain, punchGain);
+    }
+}
+
+template <typename Detect>
+void follow (Detect detect, EnvelopeShaper& fastEnvelope, EnvelopeShaper2& slowEnvelope,
+             float* exponents, int numSamples, float speedGain, float punchGain)
+{
+    if (!followInRegisters (detect, fastEnvelope, slowEnvelope, exponents, numSamples, speedGain,
+                            punchGain))
+        followSampleBySample (detect, fastEnvelope, slowEnvelope, exponents, numSamples, speedGain,
+                              punchGain);
+}
+
+// 2^D in place. exp2f gives the very bits of powf (2, D) for every D the block can produce (any
+// float from +0 up, +infinity and not-a-number; the engine tests check all of them) in a third
+// of the time. 2^±0 is exactly 1: stretches where D is 0 need no call at all.
+void raiseTwoToExponents (float* values, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto exponent = values[i];
+        values[i] = juce::exactlyEqual (exponent, 0.0f) ? 1.0f : std::exp2 (exponent);
+    }
 }
 } // namespace
 
@@ -234,29 +352,21 @@ void MarloAudioProcessor::computeShapingFactors (const juce::AudioBuffer<float>&
                                                  float punchGain)
 {
     const auto* first = buffer.getReadPointer (0);
-    const auto* second = numInputs > 1 ? buffer.getReadPointer (1) : nullptr;
     auto* factors = detectionBuffer.getWritePointer (0);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numInputs > 1)
     {
-        auto detection =
-            second != nullptr ? std::abs ((second[i] + first[i]) * 0.5f) : std::abs (first[i]);
-
-        // An infinite detection value would stick in both envelopes for good.
-        detection = std::min (detection, FLT_MAX);
-
-        auto fast = detection;
-        fastEnvelope.processSample (fast);
-        auto slow = detection;
-        slowEnvelope.processSample (slow);
-
-        auto difference = fast - slow * speedGain;
-
-        if (difference < 0.0f)
-            difference = 0.0f;
-
-        factors[i] = std::pow (2.0f, difference * punchGain);
+        const auto* second = buffer.getReadPointer (1);
+        follow ([first, second] (int i) { return std::abs ((second[i] + first[i]) * 0.5f); },
+                fastEnvelope, slowEnvelope, factors, numSamples, speedGain, punchGain);
     }
+    else
+    {
+        follow ([first] (int i) { return std::abs (first[i]); }, fastEnvelope, slowEnvelope,
+                factors, numSamples, speedGain, punchGain);
+    }
+
+    raiseTwoToExponents (factors, numSamples);
 }
 
 void MarloAudioProcessor::applyShapingFactors (juce::AudioBuffer<float>& buffer, int numInputs,
@@ -267,13 +377,17 @@ void MarloAudioProcessor::applyShapingFactors (juce::AudioBuffer<float>& buffer,
     for (int channel = 0; channel < numInputs; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto dry = samples[i];
-            const auto wet = (factors[i] * dry - dry) * 2.0f;
-            samples[i] = keepFinite ((wet + dry) * outputGain);
-        }
+#if OSTREL_USE_SSE2
+        const auto gain = _mm_set1_ps (outputGain);
+
+        for (; i + 4 <= numSamples; i += 4)
+            shapeFourSamples (samples + i, factors + i, gain);
+#endif
+
+        for (; i < numSamples; ++i)
+            samples[i] = shapeSample (samples[i], factors[i], outputGain);
     }
 }
 
@@ -288,6 +402,18 @@ void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A block whose text the readers would trip over is damaged: it is ignored like any other
+    // whose text does not parse. The plug-in itself writes plain ASCII and the declaration only.
+    if (sizeInBytes > 8)
+    {
+        const auto* text = static_cast<const char*> (data) + 8;
+        const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4));
+
+        if (textLength > 0 &&
+            !ReadableText::isSafeStateText (text, juce::jmin (sizeInBytes - 8, textLength)))
+            return;
+    }
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
@@ -301,31 +427,67 @@ void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 // The parameter tree resets every parameter that a restored state does not name to its
 // default. A state that leaves a parameter out (or gives it a value that is no number) keeps
 // that parameter where it is instead: it gets an entry holding its current value.
+//
+// The tree reads every entry that names a parameter, one after the other, the last one winning,
+// and the audio thread may read the parameter in between: so every such entry is made safe to
+// read, and none may leave the parameter not-a-number even for a moment.
 void MarloAudioProcessor::keepUnnamedParametersOnRestore (juce::ValueTree& restored) const
 {
     static const juce::Identifier idProperty{"id"};
     static const juce::Identifier valueProperty{"value"};
 
+    // The tree reads a repeated attribute from its first occurrence, while a save writes only
+    // the last one: the first is kept alone.
+    for (auto child : restored)
+    {
+        for (const auto* name : {&idProperty, &valueProperty})
+        {
+            auto occurrences = 0;
+
+            for (int i = 0; i < child.getNumProperties(); ++i)
+                if (child.getPropertyName (i) == *name)
+                    ++occurrences;
+
+            if (occurrences < 2)
+                continue;
+
+            const auto first = child.getProperty (*name);
+
+            while (child.hasProperty (*name))
+                child.removeProperty (*name, nullptr);
+
+            child.setProperty (*name, first, nullptr);
+        }
+    }
+
     for (const auto* id : parameterIdsInHostOrder)
     {
         const auto current = parameters.getRawParameterValue (*id)->load();
-        juce::ValueTree entry;
+        auto named = false;
 
-        for (const auto& child : restored)
-            if (child.getProperty (idProperty).toString() == *id)
-                entry = child;
-
-        if (!entry.isValid())
+        for (auto child : restored)
         {
-            entry = juce::ValueTree{"PARAM"};
+            if (child.getProperty (idProperty).toString() != *id)
+                continue;
+
+            named = true;
+            const auto value = child.getProperty (valueProperty);
+
+            if (value.isString())
+                child.setProperty (valueProperty,
+                                   ReadableText::withReadableExponents (value.toString()), nullptr);
+
+            if (child.hasProperty (valueProperty) &&
+                std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+                child.setProperty (valueProperty, current, nullptr);
+        }
+
+        if (!named)
+        {
+            juce::ValueTree entry{"PARAM"};
             entry.setProperty (idProperty, *id, nullptr);
             entry.setProperty (valueProperty, current, nullptr);
             restored.appendChild (entry, nullptr);
-        }
-        else if (entry.hasProperty (valueProperty) &&
-                 std::isnan (static_cast<double> (entry.getProperty (valueProperty))))
-        {
-            entry.setProperty (valueProperty, current, nullptr);
         }
     }
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace ProcessorHelpers;
 
@@ -30,6 +32,18 @@ juce::MemoryBlock blockFor (const juce::String& xml, int terminatorBytes = 1)
     block.append (text.data(), text.size());
     for (int i = 0; i < terminatorBytes; ++i)
         block.append ("", 1);
+    return block;
+}
+
+// A block around a text given as bytes, which need not be valid UTF-8.
+juce::MemoryBlock blockForBytes (const std::string& text)
+{
+    juce::MemoryBlock block;
+    const auto length = static_cast<juce::uint32> (text.size());
+    block.append ("VC2!", 4);
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    block.append ("", 1);
     return block;
 }
 
@@ -111,6 +125,7 @@ TEST (SavedState, RestoreCases)
                entry ("input", "1.5") + entry ("output", "-2.0");
     };
 
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
     const auto valid = blockFor (rootWith (full ("60.0", "120.0")));
     const Values validValues{60.0f, 50.0f, 120.0f, 1.5f, -2.0f};
 
@@ -167,14 +182,78 @@ TEST (SavedState, RestoreCases)
          blockFor (rootWith (entry ("input", "3 dB"))),
          {10.0f, 20.0f, 30.0f, 3.0f, 4.0f}},
         {"value not a number", blockFor (rootWith (entry ("output", "nan"))), startingValues},
+        {"not a number, then a number",
+         blockFor (rootWith (entry ("punch", "nan") + entry ("punch", "25.0"))),
+         {25.0f, 20.0f, 30.0f, -3.0f, 4.0f}},
+        {"exponents of ten digits and more",
+         blockFor (rootWith (entry ("speed", "5e+2147483648") + entry ("input", "1e9999999999") +
+                             entry ("output", "-1E-99999999999"))),
+         {10.0f, 100.0f, 30.0f, 24.0f, 0.0f}},
+        {"value attribute twice",
+         blockFor (rootWith ("<PARAM id=\"input\" value=\"-2elease\" value=\"6.0\"/>")),
+         {10.0f, 20.0f, 30.0f, -2.0f, 4.0f}},
+        {"processing instruction inside the root",
+         blockFor (rootWith ("<?pi?>x" + entry ("punch", "5.0"))), startingValues},
+        {"overlong UTF-8 digits",
+         blockForBytes (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"\xc0\xb5\xc0\xb0\"/>"
+                                      "</PARAMETERS>"),
+         startingValues},
+        {"lead byte without its continuation bytes",
+         blockForBytes (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"" + '\xe9' +
+                        "50\"/></PARAMETERS>"),
+         startingValues},
+        {"text ending inside UTF-8 sequences",
+         blockForBytes (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
+                        "<n>" + std::string (40, '\xed')),
+         startingValues},
+        {"hexadecimal character reference cut by the end",
+         blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") + "&#x33"),
+         startingValues},
+        {"document type",
+         blockFor (juce::String (declaration) +
+                   "<!DOCTYPE PARAMETERS [<!ENTITY x \"5\">]><PARAMETERS>" +
+                   entry ("punch", "&x;") + "</PARAMETERS>"),
+         startingValues},
+        {"close tag with lead bytes but no continuation bytes",
+         blockForBytes (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
+                        "</PAR" + std::string (40, '\xdd') + "AMETERS>"),
+         startingValues},
+    };
+
+    // Whatever a block holds, no parameter may take a value that is not finite, not even on the
+    // way through the entries, since the audio thread may read it at any moment; and what the
+    // processor saves afterwards restores the same values in a new processor.
+    struct ValuesOnTheWay : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float newValue) override
+        {
+            if (!std::isfinite (newValue))
+                ++notFinite;
+        }
+
+        int notFinite = 0;
     };
 
     for (const auto& c : cases)
     {
         MarloAudioProcessor processor;
         setValues (processor, startingValues);
+
+        ValuesOnTheWay valuesOnTheWay;
+        for (const auto* id : ids)
+            processor.parameters.addParameterListener (*id, &valuesOnTheWay);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        for (const auto* id : ids)
+            processor.parameters.removeParameterListener (*id, &valuesOnTheWay);
+
         EXPECT_EQ (valuesOf (processor), c.expected) << c.name;
+        EXPECT_EQ (valuesOnTheWay.notFinite, 0) << c.name;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        MarloAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (restored), c.expected) << c.name;
     }
 }
 
