@@ -402,15 +402,42 @@ void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // JUCE's XML reader also runs past the end of a text that cuts a hexadecimal character
+    // reference short, and reads an unknown entity whose name begins with '<' once more as XML,
+    // where the ';' that ends the name cuts short any reference inside it. True when the text,
+    // up to its first zero byte, has neither.
+    const auto hasNoCutReferences = [] (const char* text, int numBytes)
+    {
+        auto length = 0;
+
+        while (length < numBytes && text[length] != 0)
+            ++length;
+
+        for (int i = 0; i + 1 < length; ++i)
+            if (text[i] == '&' && text[i + 1] == '<')
+                return false;
+
+        auto start = length;
+
+        while (start > 0 && length - start < 8 &&
+               juce::CharacterFunctions::getHexDigitValue (
+                   static_cast<unsigned char> (text[start - 1])) >= 0)
+            --start;
+
+        return !(start >= 3 && text[start - 3] == '&' && text[start - 2] == '#' &&
+                 (text[start - 1] == 'x' || text[start - 1] == 'X'));
+    };
+
     // A block whose text the readers would trip over is damaged: it is ignored like any other
     // whose text does not parse. The plug-in itself writes plain ASCII and the declaration only.
     if (sizeInBytes > 8)
     {
         const auto* text = static_cast<const char*> (data) + 8;
         const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4));
+        const auto numBytes = juce::jmin (sizeInBytes - 8, textLength);
 
-        if (textLength > 0 &&
-            !ReadableText::isSafeStateText (text, juce::jmin (sizeInBytes - 8, textLength)))
+        if (textLength > 0 && !(ReadableText::isSafeStateText (text, numBytes) &&
+                                hasNoCutReferences (text, numBytes)))
             return;
     }
 

@@ -8,7 +8,7 @@ OSTREL_JUCE_DIR="$OSTREL_CACHE/juce"
 OSTREL_JOBS="$(nproc)"
 
 OSTREL_PACKAGES=(
-    build-essential cmake ninja-build pkg-config dpkg-dev clang lld libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libpng-dev libjpeg-dev zlib1g-dev fonts-dejavu-core

@@ -209,6 +209,10 @@ TEST (SavedState, RestoreCases)
         {"hexadecimal character reference cut by the end",
          blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") + "&#x33"),
          startingValues},
+        {"entity name beginning with <",
+         blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") +
+                   "&<n>&#x33;</PARAMETERS>"),
+         startingValues},
         {"document type",
          blockFor (juce::String (declaration) +
                    "<!DOCTYPE PARAMETERS [<!ENTITY x \"5\">]><PARAMETERS>" +

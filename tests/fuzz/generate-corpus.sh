@@ -95,6 +95,7 @@ block entities "$(root '<PARAM id="p&#117;nch" value="&#x33;&#48;"/><PARAM id="s
 block instruction-inside "$(root "<?pi?>x$(entry punch 5.0)")"
 block instruction-after-declaration "$(printf '%s<?pi data?><PARAMETERS>%s</PARAMETERS>' "$declaration" "$(entry punch 6.0)")"
 block hex-reference-cut "${declaration}<PARAMETERS>$(entry punch 60.0)&#x33"
+block entity-name-markup "$(root "$(entry punch 60.0)&<n>&#x33;")"
 block doctype "$(printf '%s<!DOCTYPE PARAMETERS [<!ENTITY x "5">]><?pi data?><PARAMETERS>%s</PARAMETERS>' "$declaration" "$(entry punch '&x;')")"
 
 # Root elements of other names.
