@@ -2,9 +2,43 @@
 
 #include "BinaryData.h"
 #include "ParameterIds.h"
-#include "ReadableText.h"
 
 #include <cmath>
+#include <string>
+
+namespace
+{
+// JUCE's number reader keeps an exponent in an int, which ten significant digits or more
+// overflow. Such an exponent becomes nine nines, which read the same: as infinite or as zero.
+juce::String withReadableExponents (const juce::String& text)
+{
+    auto bytes = text.toStdString();
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] != 'e' && bytes[i] != 'E')
+            continue;
+
+        auto first = i + 1;
+
+        if (first < bytes.size() && (bytes[first] == '+' || bytes[first] == '-'))
+            ++first;
+
+        while (first < bytes.size() && bytes[first] == '0')
+            ++first;
+
+        auto end = first;
+
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+
+        if (end - first > 9)
+            bytes.replace (first, end - first, "999999999");
+    }
+
+    return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+}
+} // namespace
 
 MarloAudioProcessorEditor::MarloAudioProcessorEditor (MarloAudioProcessor& processorToUse,
                                                       juce::AudioProcessorValueTreeState& state)
@@ -61,6 +95,8 @@ void MarloAudioProcessorEditor::initializeGainField (juce::Label& field,
     field.setEditable (true, false, false);
     field.setText (gainFieldText (parameterId), juce::dontSendNotification);
     field.onTextChange = std::move (onCommit);
+    field.onEditorShow = [this, &field]
+    { field.getCurrentTextEditor()->setInputFilter (&gainFieldInputFilter, false); };
     field.setJustificationType (juce::Justification::horizontallyCentred);
     field.setColour (juce::Label::textColourId, juce::Colours::white);
     field.setColour (juce::Label::outlineColourId, juce::Colours::white);
@@ -73,8 +109,7 @@ void MarloAudioProcessorEditor::initializeGainField (juce::Label& field,
 void MarloAudioProcessorEditor::commitGainField (juce::Label& field,
                                                  const juce::String& parameterId)
 {
-    const juce::var typed (
-        ReadableText::withReadableExponents (field.getTextValue().getValue().toString()));
+    const juce::var typed (withReadableExponents (field.getTextValue().getValue().toString()));
 
     if (!std::isnan (static_cast<double> (typed)))
     {

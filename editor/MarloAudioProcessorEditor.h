@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainFieldInputFilter.h"
 #include "MarloAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,7 @@ private:
     juce::Slider releaseSlider;
     juce::Label inputLabel;
     juce::Label outputLabel;
+    GainFieldInputFilter gainFieldInputFilter;
 
     std::unique_ptr<SliderAttachment> punchAttachment;
     std::unique_ptr<SliderAttachment> speedAttachment;

@@ -2,10 +2,12 @@
 
 #include "MarloAudioProcessorEditor.h"
 #include "ParameterIds.h"
-#include "ReadableText.h"
+#include "StateRestoreRules.h"
+#include "StateTextGate.h"
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,22 +19,24 @@ float decibelsToGain (float decibels)
     return juce::Decibels::decibelsToGain (decibels);
 }
 
-// The gain law only ever scales a finite sample by a finite factor, but nothing bounds the
-// exponent or the sample from above. Results that overflow are held at the largest float of
-// their sign, and 0 × infinity (a silent sample under an overflowing factor) stays silent.
-float keepFinite (float sample)
+// Nothing bounds the exponent or the sample from above, and a loud sample under a high input
+// gain becomes infinite. Results that overflow are held at the largest float of their sign. The
+// law's gain is positive, so that sign is the sample's: an infinite sample, for which the
+// arithmetic gives infinity minus infinity, comes out as the largest float of its own sign,
+// while 0 × infinity (a silent sample under an overflowing factor) stays silent.
+float keepFinite (float shaped, float dry)
 {
-    if (std::isnan (sample))
-        return 0.0f;
+    if (std::isnan (shaped))
+        return std::isinf (dry) ? std::copysign (FLT_MAX, dry) : 0.0f;
 
-    return juce::jlimit (-FLT_MAX, FLT_MAX, sample);
+    return juce::jlimit (-FLT_MAX, FLT_MAX, shaped);
 }
 
 // The gain law on one sample, 2^(D+1) - 1 written as (2^D x - x) 2 + x, then the output gain.
 float shapeSample (float dry, float factor, float outputGain)
 {
     const auto wet = (factor * dry - dry) * 2.0f;
-    return keepFinite ((wet + dry) * outputGain);
+    return keepFinite ((wet + dry) * outputGain, dry);
 }
 
 #if OSTREL_USE_SSE2
@@ -44,16 +48,18 @@ void shapeFourSamples (float* samples, const float* factors, __m128 outputGain)
         _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (factors), dry), dry), _mm_set1_ps (2.0f));
     const auto shaped = _mm_mul_ps (_mm_add_ps (wet, dry), outputGain);
 
-    // max and min pass their second operand for a not-a-number, which the mask then clears.
+    // keepFinite, lane by lane: max and min pass their second operand for a not-a-number,
+    // whose lanes then take the largest float with the sign of an infinite sample, or 0.
     const auto limited =
         _mm_min_ps (_mm_max_ps (shaped, _mm_set1_ps (-FLT_MAX)), _mm_set1_ps (FLT_MAX));
-    _mm_storeu_ps (samples, _mm_and_ps (_mm_cmpord_ps (shaped, shaped), limited));
-}
-
-// FLT_MAX < x ? FLT_MAX : x (a not-a-number passes), without a branch.
-float limitedToLargestFloat (float x)
-{
-    return _mm_cvtss_f32 (_mm_min_ss (_mm_set1_ps (FLT_MAX), _mm_set1_ps (x)));
+    const auto signBit = _mm_set1_ps (-0.0f);
+    const auto dryIsInfinite = _mm_cmpeq_ps (_mm_andnot_ps (signBit, dry),
+                                             _mm_set1_ps (std::numeric_limits<float>::infinity()));
+    const auto held =
+        _mm_and_ps (dryIsInfinite, _mm_or_ps (_mm_and_ps (signBit, dry), _mm_set1_ps (FLT_MAX)));
+    const auto ordered = _mm_cmpord_ps (shaped, shaped);
+    _mm_storeu_ps (samples,
+                   _mm_or_ps (_mm_and_ps (ordered, limited), _mm_andnot_ps (ordered, held)));
 }
 
 // 0 > x ? 0 : x (only values below 0 are replaced: -0 and a not-a-number pass), without a
@@ -63,16 +69,18 @@ float raisedToZero (float x)
     return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set1_ps (x)));
 }
 #else
-float limitedToLargestFloat (float x)
-{
-    return std::min (x, FLT_MAX);
-}
-
 float raisedToZero (float x)
 {
     return x < 0.0f ? 0.0f : x;
 }
 #endif
+
+// A detection value is |x| or not-a-number; an infinite one (from infinite input, or a sum that
+// overflows) becomes not-a-number too, which leaves both envelopes as they are.
+float withoutInfinity (float detection)
+{
+    return detection <= FLT_MAX ? detection : std::numeric_limits<float>::quiet_NaN();
+}
 
 // D for one sample, from the envelopes after it.
 float exponentFor (float fastValue, float slowValue, float speedGain, float punchGain)
@@ -82,32 +90,32 @@ float exponentFor (float fastValue, float slowValue, float speedGain, float punc
 
 // The followers' part of the block: D of every sample, from the detection signal that
 // detect (i) gives for sample i, with the envelopes kept in registers for the whole block. A
-// block whose detection signal holds a not-a-number (only non-finite input gives one) keeps
-// nothing and returns false.
+// block whose detection signal is not finite somewhere (only non-finite input or an overflowing
+// sum gives that) keeps nothing and returns false.
 template <typename Detect>
 bool followInRegisters (Detect detect, EnvelopeShaper& fastEnvelope, EnvelopeShaper2& slowEnvelope,
                         float* exponents, int numSamples, float speedGain, float punchGain)
 {
     AudioDevEffect::PairStepper envelopes (fastEnvelope, slowEnvelope);
-    bool sawNaN = false;
+    bool sawNonFinite = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // An infinite detection value would stick in both envelopes for good.
-        const auto detection = limitedToLargestFloat (detect (i));
-        sawNaN |= std::isnan (detection);
+        const auto detection = detect (i);
+        sawNonFinite |= !(detection <= FLT_MAX);
         envelopes.step (detection);
         exponents[i] = exponentFor (envelopes.first(), envelopes.second(), speedGain, punchGain);
     }
 
-    if (sawNaN)
+    if (sawNonFinite)
         return false;
 
     envelopes.commit();
     return true;
 }
 
-// The same with the followers' own step, which leaves an envelope as it is for a not-a-number.
+// The same with the followers' own step, which leaves an envelope as it is for a not-a-number:
+// after a detection value that is not finite, the output is back to normal at the next sample.
 template <typename Detect>
 void followSampleBySample (Detect detect, EnvelopeShaper& fastEnvelope,
                            EnvelopeShaper2& slowEnvelope, float* exponents, int numSamples,
@@ -115,7 +123,7 @@ void followSampleBySample (Detect detect, EnvelopeShaper& fastEnvelope,
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        auto fastValue = limitedToLargestFloat (detect (i));
+        auto fastValue = withoutInfinity (detect (i));
         auto slowValue = fastValue;
         fastEnvelope.processSample (fastValue);
         slowEnvelope.processSample (slowValue);
@@ -159,6 +167,12 @@ MarloAudioProcessor::MarloAudioProcessor()
 {
     for (const auto* id : parameterIdsInHostOrder)
         parameters.addParameterListener (*id, this);
+
+    // The framework's listener lists make room for their first notification when it happens.
+    // One notification of every parameter, here on the constructing thread, leaves nothing for
+    // the first automation on the audio thread to allocate.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 MarloAudioProcessor::~MarloAudioProcessor()
@@ -258,7 +272,7 @@ void MarloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 {
     currentSampleRate = static_cast<float> (sampleRate);
 
-    if (currentSampleRate > 0.0f)
+    if (hasUsableRampLength (currentSampleRate))
     {
         punchSmoothed.setTargetValue (0.0f);
         speedSmoothed.setTargetValue (0.0f);
@@ -275,6 +289,14 @@ void MarloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 
     ensureWorkingSize (maximumExpectedSamplesPerBlock);
     updateSmoothedTargets();
+}
+
+// The ramp length is floor (rate × 0.001) steps, kept in an int. A rate that is not finite, or
+// so large that the length would not fit, is taken like one of 0 or less.
+bool MarloAudioProcessor::hasUsableRampLength (float sampleRate)
+{
+    return sampleRate > 0.0f && static_cast<double> (sampleRate) * static_cast<double> (0.001f) <
+                                    static_cast<double> (std::numeric_limits<int>::max());
 }
 
 void MarloAudioProcessor::releaseResources() {}
@@ -394,7 +416,8 @@ void MarloAudioProcessor::applyShapingFactors (juce::AudioBuffer<float>& buffer,
 //==============================================================================
 void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    StateRestoreRules::applyToSaved (state, parameters);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -402,44 +425,9 @@ void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's XML reader also runs past the end of a text that cuts a hexadecimal character
-    // reference short, and reads an unknown entity whose name begins with '<' once more as XML,
-    // where the ';' that ends the name cuts short any reference inside it. True when the text,
-    // up to its first zero byte, has neither.
-    const auto hasNoCutReferences = [] (const char* text, int numBytes)
-    {
-        auto length = 0;
-
-        while (length < numBytes && text[length] != 0)
-            ++length;
-
-        for (int i = 0; i + 1 < length; ++i)
-            if (text[i] == '&' && text[i + 1] == '<')
-                return false;
-
-        auto start = length;
-
-        while (start > 0 && length - start < 8 &&
-               juce::CharacterFunctions::getHexDigitValue (
-                   static_cast<unsigned char> (text[start - 1])) >= 0)
-            --start;
-
-        return !(start >= 3 && text[start - 3] == '&' && text[start - 2] == '#' &&
-                 (text[start - 1] == 'x' || text[start - 1] == 'X'));
-    };
-
-    // A block whose text the readers would trip over is damaged: it is ignored like any other
-    // whose text does not parse. The plug-in itself writes plain ASCII and the declaration only.
-    if (sizeInBytes > 8)
-    {
-        const auto* text = static_cast<const char*> (data) + 8;
-        const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4));
-        const auto numBytes = juce::jmin (sizeInBytes - 8, textLength);
-
-        if (textLength > 0 && !(ReadableText::isSafeStateText (text, numBytes) &&
-                                hasNoCutReferences (text, numBytes)))
-            return;
-    }
+    // A block whose text JUCE's readers could trip over is ignored, like one that does not parse.
+    if (!StateTextGate::admitsBlock (data, sizeInBytes))
+        return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
@@ -447,74 +435,6 @@ void MarloAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-    keepUnnamedParametersOnRestore (restored);
+    StateRestoreRules::applyToRestored (restored, parameters);
     parameters.replaceState (restored);
-}
-
-// The parameter tree resets every parameter that a restored state does not name to its
-// default. A state that leaves a parameter out (or gives it a value that is no number) keeps
-// that parameter where it is instead: it gets an entry holding its current value.
-//
-// The tree reads every entry that names a parameter, one after the other, the last one winning,
-// and the audio thread may read the parameter in between: so every such entry is made safe to
-// read, and none may leave the parameter not-a-number even for a moment.
-void MarloAudioProcessor::keepUnnamedParametersOnRestore (juce::ValueTree& restored) const
-{
-    static const juce::Identifier idProperty{"id"};
-    static const juce::Identifier valueProperty{"value"};
-
-    // The tree reads a repeated attribute from its first occurrence, while a save writes only
-    // the last one: the first is kept alone.
-    for (auto child : restored)
-    {
-        for (const auto* name : {&idProperty, &valueProperty})
-        {
-            auto occurrences = 0;
-
-            for (int i = 0; i < child.getNumProperties(); ++i)
-                if (child.getPropertyName (i) == *name)
-                    ++occurrences;
-
-            if (occurrences < 2)
-                continue;
-
-            const auto first = child.getProperty (*name);
-
-            while (child.hasProperty (*name))
-                child.removeProperty (*name, nullptr);
-
-            child.setProperty (*name, first, nullptr);
-        }
-    }
-
-    for (const auto* id : parameterIdsInHostOrder)
-    {
-        const auto current = parameters.getRawParameterValue (*id)->load();
-        auto named = false;
-
-        for (auto child : restored)
-        {
-            if (child.getProperty (idProperty).toString() != *id)
-                continue;
-
-            named = true;
-            const auto value = child.getProperty (valueProperty);
-
-            if (value.isString())
-                child.setProperty (valueProperty,
-                                   ReadableText::withReadableExponents (value.toString()), nullptr);
-
-            if (child.hasProperty (valueProperty) &&
-                std::isnan (static_cast<double> (child.getProperty (valueProperty))))
-                child.setProperty (valueProperty, current, nullptr);
-        }
-
-        if (!named)
-        {
-            juce::ValueTree entry{"PARAM"};
-            entry.setProperty (idProperty, *id, nullptr);
-            entry.setProperty (valueProperty, current, nullptr);
-            restored.appendChild (entry, nullptr);
-        }
-    }
 }

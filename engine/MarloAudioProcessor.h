@@ -48,10 +48,11 @@ public:
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    static bool hasUsableRampLength (float sampleRate);
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateSmoothedTargets();
     void updateEnvelopeSettings();
-    void keepUnnamedParametersOnRestore (juce::ValueTree& restored) const;
 
     void computeShapingFactors (const juce::AudioBuffer<float>& buffer, int numInputs,
                                 int numSamples, float speedGain, float punchGain);

@@ -8,7 +8,7 @@ OSTREL_JUCE_DIR="$OSTREL_CACHE/juce"
 OSTREL_JOBS="$(nproc)"
 
 OSTREL_PACKAGES=(
-    build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev patch clang libclang-rt-14-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libpng-dev libjpeg-dev zlib1g-dev fonts-dejavu-core
@@ -72,14 +72,22 @@ ostrel_prepare_source_list()
     fi
 }
 
+# The JUCE tree carries our patch series (patches/juce, applied in name order right after the
+# source package is unpacked, as Debian applies its own); a change to the series unpacks it anew.
+ostrel_juce_patch_stamp()
+{
+    cat "$OSTREL_ROOT"/patches/juce/*.patch | sha256sum | cut -d' ' -f1
+}
+
 ostrel_fetch_juce()
 {
-    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ]; then
+    local stamp="$OSTREL_JUCE_DIR/.ostrel-patches"
+    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$(ostrel_juce_patch_stamp)" ]; then
         return 0
     fi
     ostrel_prepare_source_list
     local work="$OSTREL_CACHE/juce-source"
-    rm -rf "$work"
+    rm -rf "$work" "$OSTREL_JUCE_DIR"
     mkdir -p "$work"
     (cd "$work" && apt-get "${OSTREL_APT_OPTS[@]}" source juce/trixie)
     local tree
@@ -91,6 +99,12 @@ ostrel_fetch_juce()
             return 1
             ;;
     esac
+    local patch
+    for patch in "$OSTREL_ROOT"/patches/juce/*.patch; do
+        echo "Applying $(basename "$patch")"
+        patch -d "$tree" -p1 --forward --quiet < "$patch"
+    done
+    ostrel_juce_patch_stamp > "$tree/.ostrel-patches"
     mv "$tree" "$OSTREL_JUCE_DIR"
     rm -rf "$work"
 }

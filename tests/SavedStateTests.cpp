@@ -185,10 +185,13 @@ TEST (SavedState, RestoreCases)
         {"not a number, then a number",
          blockFor (rootWith (entry ("punch", "nan") + entry ("punch", "25.0"))),
          {25.0f, 20.0f, 30.0f, -3.0f, 4.0f}},
-        {"exponents of ten digits and more",
-         blockFor (rootWith (entry ("speed", "5e+2147483648") + entry ("input", "1e9999999999") +
-                             entry ("output", "-1E-99999999999"))),
+        {"exponents of nine digits",
+         blockFor (rootWith (entry ("speed", "5e+214748364") + entry ("input", "1e0000999999999") +
+                             entry ("output", "-1E-999999999"))),
          {10.0f, 100.0f, 30.0f, 24.0f, 0.0f}},
+        {"exponent of ten digits",
+         blockFor (rootWith (entry ("speed", "50") + entry ("input", "1e2147483648"))),
+         startingValues},
         {"value attribute twice",
          blockFor (rootWith ("<PARAM id=\"input\" value=\"-2elease\" value=\"6.0\"/>")),
          {10.0f, 20.0f, 30.0f, -2.0f, 4.0f}},
@@ -217,6 +220,15 @@ TEST (SavedState, RestoreCases)
          blockFor (juce::String (declaration) +
                    "<!DOCTYPE PARAMETERS [<!ENTITY x \"5\">]><PARAMETERS>" +
                    entry ("punch", "&x;") + "</PARAMETERS>"),
+         startingValues},
+        {"nested fifty thousand levels deep",
+         blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") +
+                   juce::String::repeatedString ("<a>", 50000) +
+                   juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"),
+         startingValues},
+        {"an attribute repeated a hundred thousand times",
+         blockFor (rootWith ("<PARAM id=\"punch\"" +
+                             juce::String::repeatedString (" value=\"1.0\"", 100000) + "/>")),
          startingValues},
         {"close tag with lead bytes but no continuation bytes",
          blockForBytes (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
@@ -289,4 +301,40 @@ TEST (SavedState, RestoreBeforePreparationIsInForceAtOnce)
     auto buffer = makeBuffer ({{0.5f}, {-0.5f}});
     process (processor, buffer);
     EXPECT_EQ (buffer.getSample (0, 0), 0.5f * juce::Decibels::decibelsToGain (-6.0f));
+}
+
+// Entries that a restore adds for parameters the state did not name stand where a fresh save
+// puts them, and an attribute given twice is saved once, as it was read: saving right after a
+// restore writes what any other save writes.
+TEST (SavedState, SavingRightAfterARestoreWritesTheUsualOrder)
+{
+    MarloAudioProcessor processor;
+    setValues (processor, startingValues);
+
+    const auto partial = blockFor (rootWith ("<PARAM id=\"speed\" value=\"1.0\" value=\"2.0\"/>" +
+                                             entry ("drive", "3.0") + entry ("punch", "4.0")));
+    processor.setStateInformation (partial.getData(), (int) partial.getSize());
+    EXPECT_EQ (valuesOf (processor), (Values{4.0f, 1.0f, 30.0f, -3.0f, 4.0f}));
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto text =
+        std::string (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
+
+    EXPECT_EQ (text, std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>"
+                                  "<PARAM id=\"input\" value=\"-3.0\"/>"
+                                  "<PARAM id=\"output\" value=\"4.0\"/>"
+                                  "<PARAM id=\"release\" value=\"30.0\"/>"
+                                  "<PARAM id=\"speed\" value=\"1.0\"/>"
+                                  "<PARAM id=\"drive\" value=\"3.0\"/>"
+                                  "<PARAM id=\"punch\" value=\"4.0\"/></PARAMETERS>"));
+
+    const auto empty = blockFor (rootWith ({}));
+    MarloAudioProcessor fresh;
+    fresh.setStateInformation (empty.getData(), (int) empty.getSize());
+    juce::MemoryBlock afterEmpty;
+    fresh.getStateInformation (afterEmpty);
+    EXPECT_EQ (afterEmpty.getSize(), 231u);
+    EXPECT_EQ (std::string (static_cast<const char*> (afterEmpty.getData()) + 8, 222),
+               std::string (freshStateText));
 }
