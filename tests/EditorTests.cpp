@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <thread>
+
 using namespace ProcessorHelpers;
 
 namespace juce::detail
@@ -42,7 +45,8 @@ protected:
         label.showEditor();
         auto* textEditor = label.getCurrentTextEditor();
         ASSERT_NE (textEditor, nullptr);
-        textEditor->setText (text, false);
+        textEditor->selectAll();
+        textEditor->insertTextAtCaret (text);
         textEditor->keyPressed (key);
         dispatchPendingMessages();
         ASSERT_EQ (label.getCurrentTextEditor(), nullptr);
@@ -148,6 +152,49 @@ TEST_F (EditorTest, KnobsFollowTheirParameters)
 
     knob (1).setValue (knob (1).getValueFromText ("50 %"), juce::sendNotificationSync);
     EXPECT_EQ (parameterValue (processor, speedId), 50.0f);
+}
+
+// A value that is not finite, from a host or from the parameter tree, leaves every parameter at
+// the value in force, so neither a knob nor a gain field ever shows one.
+TEST_F (EditorTest, KnobsAndFieldsNeverShowNotANumber)
+{
+    const juce::String ids[]{punchId, speedId, releaseId};
+    const float values[]{37.5f, 80.0f, 150.0f};
+
+    for (int k = 0; k < 3; ++k)
+        setParameter (processor, ids[k], values[k]);
+
+    dispatchPendingMessages();
+    const juce::String shownBefore[]{"37.50 %", "80.00 %", "150 ms"};
+
+    for (const auto bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            processor.parameters.getParameter (ids[k])->setValueNotifyingHost (bad);
+            std::thread (
+                [&] { processor.parameters.getParameter (ids[k])->setValueNotifyingHost (bad); })
+                .join();
+        }
+
+        for (const auto& id : {inputId, outputId})
+            processor.parameters.getParameterAsValue (id).setValue (
+                std::numeric_limits<float>::quiet_NaN());
+
+        dispatchPendingMessages();
+
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ (knob (k).getValue(), values[k]) << ids[k];
+            EXPECT_EQ (knob (k).getTextFromValue (knob (k).getValue()), shownBefore[k]) << ids[k];
+        }
+    }
+
+    const std::unique_ptr<juce::AudioProcessorEditor> reopened{processor.createEditor()};
+    EXPECT_EQ (dynamic_cast<juce::Label*> (reopened->getChildComponent (3))->getText(), "0.00 dB");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (reopened->getChildComponent (4))->getText(), "0.00 dB");
 }
 
 TEST_F (EditorTest, GainFieldEntry)

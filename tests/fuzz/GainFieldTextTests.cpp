@@ -35,9 +35,7 @@ juce::String fromCodePoints (std::initializer_list<juce::juce_wchar> codePoints)
 }
 
 // Pieces of text that random texts are made of: the characters a number is read from, their
-// look-alikes from elsewhere in Unicode, and whole words that a number reader may know. Arabic-
-// Indic digits and the zero-width space are left out here: JUCE 8.0.6 lays out some texts that
-// mix them with signs or letters out of bounds (see the disabled tests at the end).
+// look-alikes from elsewhere in Unicode, and whole words that a number reader may know.
 juce::StringArray randomTextPieces()
 {
     juce::StringArray pieces{"0", "1",  "2",  "3",  "4",   "5",   "6",  "7",           "8",
@@ -46,7 +44,7 @@ juce::StringArray randomTextPieces()
                              " ", "\t", "\n", "\r", "nan", "inf", "0x", "e9999999999", "\x01"};
 
     for (auto c : {0x2212, 0x00a0, 0xfeff, 0x0301, 0xfffd, 0x00b2, 0x06f5, 0x0966, 0xff10, 0xff15,
-                   0xff0e, 0xff0d, 0x2010, 0x221e, 0x1f39b})
+                   0xff0e, 0xff0d, 0x2010, 0x221e, 0x1f39b, 0x0663, 0x200b, 0x00ad})
         pieces.add (fromCodePoints ({static_cast<juce::juce_wchar> (c)}));
 
     return pieces;
@@ -79,13 +77,26 @@ protected:
         return processor.parameters.getRawParameterValue (id)->load();
     }
 
-    // Opens the field, replaces its text and presses Return.
-    static void type (juce::Label& label, const juce::String& text)
+    // Opens the field and types the text over what it shows, the way keys and pastes reach it.
+    static juce::TextEditor* startTyping (juce::Label& label, const juce::String& text)
     {
         label.showEditor();
         auto* textEditor = label.getCurrentTextEditor();
+
+        if (textEditor != nullptr)
+        {
+            textEditor->selectAll();
+            textEditor->insertTextAtCaret (text);
+        }
+
+        return textEditor;
+    }
+
+    // Types the text and presses Return.
+    static void type (juce::Label& label, const juce::String& text)
+    {
+        auto* textEditor = startTyping (label, text);
         ASSERT_NE (textEditor, nullptr);
-        textEditor->setText (text, false);
         textEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         dispatchPendingMessages();
         ASSERT_EQ (label.getCurrentTextEditor(), nullptr);
@@ -189,23 +200,33 @@ TEST_F (GainFieldText, RandomTexts)
     }
 }
 
-// JUCE 8.0.6's text layout goes out of bounds on some texts while they are typed, before the
-// field's handler runs, so the editor cannot guard against it; UndefinedBehaviorSanitizer stops
-// the program there. Enable these once JUCE lays such texts out safely.
-//
-// An Arabic-Indic digit, a sign and two more such digits: a glyph run is indexed before its start
-// ("addition of unsigned offset ... overflowed" in SimpleShapedText::getTextRange).
-TEST_F (GainFieldText, DISABLED_ArabicIndicDigitsAroundASign)
+// JUCE 8.0.6's text layout goes out of bounds on some texts while they are typed (found by
+// UndefinedBehaviorSanitizer): an Arabic-Indic digit, a sign and two more such digits (a glyph
+// run indexed before its start), or f and i joined by a zero-width space or a soft hyphen where
+// the font has an fi ligature (a vector indexed far out of range). The field shows every
+// character beyond ASCII as a '?', so no such text reaches the layout.
+TEST_F (GainFieldText, CharactersBeyondAsciiReachTheLayoutAsQuestionMarks)
+{
+    auto* textEditor =
+        startTyping (field (inputId), fromCodePoints ({0x0663, '+', 0x0663, 0x0663}));
+    ASSERT_NE (textEditor, nullptr);
+    EXPECT_EQ (textEditor->getText(), "?+??");
+
+    textEditor->insertTextAtCaret (fromCodePoints ({'f', 0x200b, 'i', 0x00ad, 0x2212, '6', ' '}) +
+                                   "dB");
+    EXPECT_EQ (textEditor->getText(), "?+??f?i??6 dB");
+    textEditor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    dispatchPendingMessages();
+}
+
+TEST_F (GainFieldText, ArabicIndicDigitsAroundASign)
 {
     typeIntoBothFields (fromCodePoints ({0x0663, '+', 0x0663, 0x0663}), "U+0663 + U+0663 U+0663");
     typeIntoBothFields (fromCodePoints ({0x0663, 0x2212, 0x0663, 0x0663}),
                         "U+0663 U+2212 U+0663 U+0663");
 }
 
-// f and i (or l) joined by a zero-width space or a soft hyphen, where the font has an fi ligature:
-// a vector is indexed far out of range ("pointer index expression ... overflowed" in
-// Shaper::getChunksUpToNextSafeBreak).
-TEST_F (GainFieldText, DISABLED_LigatureAcrossAZeroWidthBreak)
+TEST_F (GainFieldText, LigatureAcrossAZeroWidthBreak)
 {
     typeIntoBothFields (fromCodePoints ({'f', 0x200b, 'i'}), "f U+200B i");
     typeIntoBothFields (fromCodePoints ({'f', 0x00ad, 'i'}), "f U+00AD i");

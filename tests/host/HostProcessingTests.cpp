@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -198,5 +200,81 @@ TEST (HostBypass, BypassedBlockLeavesTheInputAndTheEnvelopesAlone)
         expectWorkedValue (output[0][3], 0.0f);
 
         instance->releaseResources();
+    }
+}
+
+// A damaged automation point, a value that is not finite on any of the five parameters, as a host
+// hands it to the plug-in's edit controller and, at the next block, to its processor: the
+// instance goes on sounding exactly as one that never got it, keeps the value in force in its
+// saved state, and takes the next finite value as usual.
+TEST (HostProcessing, NonFiniteAutomationChangesNothing)
+{
+    const Settings settings{0.6f, 0.3f, 48000.0};
+    const float finiteValues[]{0.25f, 0.7f, 0.4f, 0.3f, 0.8f};
+    juce::Random random (17);
+
+    const auto noise = [&random]
+    {
+        Channels block (2, std::vector<float> (maximumBlockSize));
+
+        for (auto& channel : block)
+            for (auto& sample : channel)
+                sample = random.nextFloat() * 1.6f - 0.8f;
+
+        return block;
+    };
+
+    const auto saved = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation (block);
+        return block;
+    };
+
+    for (const auto bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE (bad);
+        auto damaged = prepareInstance (settings, juce::AudioChannelSet::stereo());
+        auto intact = prepareInstance (settings, juce::AudioChannelSet::stereo());
+        ASSERT_NE (damaged, nullptr);
+        ASSERT_NE (intact, nullptr);
+
+        for (int index = HostedOstrel::punch; index <= HostedOstrel::output; ++index)
+            HostedOstrel::getParameter (*damaged, (HostedOstrel::ParameterIndex) index)
+                .setValue (bad);
+
+        for (int block = 0; block < 60; ++block)
+        {
+            const auto input = noise();
+            const auto output = process (*damaged, input);
+
+            for (const auto& channel : output)
+                for (auto sample : channel)
+                    ASSERT_TRUE (std::isfinite (sample)) << "block " << block;
+
+            ASSERT_EQ (output, process (*intact, input)) << "block " << block;
+        }
+
+        EXPECT_EQ (saved (*damaged), saved (*intact));
+
+        for (auto* instance : {damaged.get(), intact.get()})
+            for (int index = HostedOstrel::punch; index <= HostedOstrel::output; ++index)
+                HostedOstrel::getParameter (*instance, (HostedOstrel::ParameterIndex) index)
+                    .setValue (finiteValues[index]);
+
+        for (int block = 0; block < 60; ++block)
+        {
+            const auto input = noise();
+            ASSERT_EQ (process (*damaged, input), process (*intact, input)) << "block " << block;
+        }
+
+        EXPECT_EQ (saved (*damaged), saved (*intact));
+        EXPECT_NE (saved (*damaged),
+                   saved (*prepareInstance (settings, juce::AudioChannelSet::stereo())));
+
+        damaged->releaseResources();
+        intact->releaseResources();
     }
 }

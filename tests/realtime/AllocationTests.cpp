@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -192,8 +193,7 @@ TEST_P (RealtimeAllocationTest, ParameterChangeWhileARampRuns)
 }
 
 // Hosts deliver automation on the audio thread, just before the block, so the change and the
-// engine's reaction to it are counted together. The framework's listener lists grow once, at
-// their first notification: the set-up has already changed every parameter once.
+// engine's reaction to it are counted together.
 TEST_P (RealtimeAllocationTest, ParameterChangesOnTheAudioThread)
 {
     AllocationCounts counts;
@@ -209,6 +209,57 @@ TEST_P (RealtimeAllocationTest, ParameterChangesOnTheAudioThread)
             {
                 parameter.setValueNotifyingHost (value);
                 processor.processBlock (buffer, midi);
+            });
+    }
+
+    EXPECT_EQ (counts, none);
+}
+
+// A damaged automation point (a value that is not finite) is ignored without a trace.
+TEST_P (RealtimeAllocationTest, NonFiniteAutomationOnTheAudioThread)
+{
+    AllocationCounts counts;
+
+    for (const auto* id : parameterIds)
+    {
+        for (const auto bad :
+             {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        {
+            refill (preparedSize);
+            auto* parameter = processor.parameters.getParameter (*id);
+
+            counts += countAllocations (
+                [&]
+                {
+                    parameter->setValueNotifyingHost (bad);
+                    processor.processBlock (buffer, midi);
+                });
+        }
+    }
+
+    EXPECT_EQ (counts, none);
+}
+
+// The very first automation of each parameter, on an engine that no parameter change has
+// reached since it was built.
+TEST_P (RealtimeAllocationTest, FirstAutomationOfEveryParameter)
+{
+    MarloAudioProcessor fresh;
+    useChannels (fresh, channels());
+    fresh.setRateAndBufferSizeDetails (sampleRate, preparedSize);
+    fresh.prepareToPlay (sampleRate, preparedSize);
+    AllocationCounts counts;
+
+    for (const auto* id : parameterIds)
+    {
+        refill (preparedSize);
+        auto* parameter = fresh.parameters.getParameter (*id);
+
+        counts += countAllocations (
+            [&]
+            {
+                parameter->setValueNotifyingHost (0.75f);
+                fresh.processBlock (buffer, midi);
             });
     }
 
