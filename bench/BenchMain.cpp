@@ -1,6 +1,7 @@
 #include "LifetimeBenchmarks.h"
 #include "ProcessingBenchmarks.h"
 #include "RatioReporter.h"
+#include "StateRestoreBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -40,6 +41,7 @@ int main (int argc, char** argv)
 
     registerProcessingBenchmarks();
     registerLifetimeBenchmarks();
+    registerStateRestoreBenchmarks();
 
     RatioReporter reporter (consoleOptions());
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -153,4 +153,21 @@ nest()
 block deep-in-root "$(root "$(nest 120)$(entry punch 12.0)")"
 block deep-in-entry "$(root "<PARAM id=\"punch\" value=\"13\">$(nest 120)</PARAM>")"
 
+block nesting-at-the-bound "$(root "$(nest 15)$(entry punch 14.0)")"
+block nesting-beyond-the-bound "$(root "$(nest 16)$(entry punch 15.0)")"
+
+# Shapes beyond the gate's other bounds, kept small: one attribute repeated, many elements and
+# attributes, a long run of text, an exponent spelt with character references.
+repeat()
+{
+    local times="$1" piece="$2" text=""
+    for ((i = 0; i < times; ++i)); do text+="$piece"; done
+    printf '%s' "$text"
+}
+block repeated-attribute "$(root "<PARAM id=\"punch\"$(repeat 40 ' value="16.0"')/>")"
+block many-attributes "$(root "<PARAM id=\"punch\" value=\"17.0\"$(repeat 40 ' a="1"')/>")"
+block many-elements "$(root "$(entry punch 18.0)$(repeat 1100 '<a/>')")"
+block long-text "$(root "$(entry punch 19.0)$(repeat 400 'some text ')")"
+block exponent-by-reference "$(root "$(entry punch '1&#101;12345678&#57;0')")"
+
 echo "$(ls "$corpus" | wc -l) seeds in $corpus"
