@@ -1,6 +1,7 @@
 #include "StateRestoreBenchmarks.h"
 
 #include "MarloAudioProcessor.h"
+#include "StateBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,20 +41,9 @@ std::string plainState()
     return declaration + "<PARAMETERS>" + fiveEntries + entries + "</PARAMETERS>";
 }
 
-juce::MemoryBlock blockFor (const std::string& text)
-{
-    juce::MemoryBlock block;
-    const auto length = static_cast<juce::uint32> (text.size());
-    block.append ("VC2!", 4);
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
-}
-
 void restore (benchmark::State& state, const std::string& text)
 {
-    const auto block = blockFor (text);
+    const auto block = stateBlock (text);
     MarloAudioProcessor processor;
 
     for (auto _ : state)

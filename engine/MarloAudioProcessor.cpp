@@ -2,6 +2,7 @@
 
 #include "MarloAudioProcessorEditor.h"
 #include "ParameterIds.h"
+#include "ShapingLaw.h"
 #include "StateRestoreRules.h"
 #include "StateTextGate.h"
 
@@ -17,140 +18,6 @@ const juce::String* const parameterIdsInHostOrder[]{&punchId, &speedId, &release
 float decibelsToGain (float decibels)
 {
     return juce::Decibels::decibelsToGain (decibels);
-}
-
-// Nothing bounds the exponent or the sample from above, and a loud sample under a high input
-// gain becomes infinite. Results that overflow are held at the largest float of their sign. The
-// law's gain is positive, so that sign is the sample's: an infinite sample, for which the
-// arithmetic gives infinity minus infinity, comes out as the largest float of its own sign,
-// while 0 × infinity (a silent sample under an overflowing factor) stays silent.
-float keepFinite (float shaped, float dry)
-{
-    if (std::isnan (shaped))
-        return std::isinf (dry) ? std::copysign (FLT_MAX, dry) : 0.0f;
-
-    return juce::jlimit (-FLT_MAX, FLT_MAX, shaped);
-}
-
-// The gain law on one sample, 2^(D+1) - 1 written as (2^D x - x) 2 + x, then the output gain.
-float shapeSample (float dry, float factor, float outputGain)
-{
-    const auto wet = (factor * dry - dry) * 2.0f;
-    return keepFinite ((wet + dry) * outputGain, dry);
-}
-
-#if OSTREL_USE_SSE2
-// shapeSample on four samples at once: the same operations in the same order, lane by lane.
-void shapeFourSamples (float* samples, const float* factors, __m128 outputGain)
-{
-    const auto dry = _mm_loadu_ps (samples);
-    const auto wet =
-        _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (factors), dry), dry), _mm_set1_ps (2.0f));
-    const auto shaped = _mm_mul_ps (_mm_add_ps (wet, dry), outputGain);
-
-    // keepFinite, lane by lane: max and min pass their second operand for a not-a-number,
-    // whose lanes then take the largest float with the sign of an infinite sample, or 0.
-    const auto limited =
-        _mm_min_ps (_mm_max_ps (shaped, _mm_set1_ps (-FLT_MAX)), _mm_set1_ps (FLT_MAX));
-    const auto signBit = _mm_set1_ps (-0.0f);
-    const auto dryIsInfinite = _mm_cmpeq_ps (_mm_andnot_ps (signBit, dry),
-                                             _mm_set1_ps (std::numeric_limits<float>::infinity()));
-    const auto held =
-        _mm_and_ps (dryIsInfinite, _mm_or_ps (_mm_and_ps (signBit, dry), _mm_set1_ps (FLT_MAX)));
-    const auto ordered = _mm_cmpord_ps (shaped, shaped);
-    _mm_storeu_ps (samples,
-                   _mm_or_ps (_mm_and_ps (ordered, limited), _mm_andnot_ps (ordered, held)));
-}
-
-// 0 > x ? 0 : x (only values below 0 are replaced: -0 and a not-a-number pass), without a
-// branch.
-float raisedToZero (float x)
-{
-    return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set1_ps (x)));
-}
-#else
-float raisedToZero (float x)
-{
-    return x < 0.0f ? 0.0f : x;
-}
-#endif
-
-// A detection value is |x| or not-a-number; an infinite one (from infinite input, or a sum that
-// overflows) becomes not-a-number too, which leaves both envelopes as they are.
-float withoutInfinity (float detection)
-{
-    return detection <= FLT_MAX ? detection : std::numeric_limits<float>::quiet_NaN();
-}
-
-// D for one sample, from the envelopes after it.
-float exponentFor (float fastValue, float slowValue, float speedGain, float punchGain)
-{
-    return raisedToZero (fastValue - slowValue * speedGain) * punchGain;
-}
-
-// The followers' part of the block: D of every sample, from the detection signal that
-// detect (i) gives for sample i, with the envelopes kept in registers for the whole block. A
-// block whose detection signal is not finite somewhere (only non-finite input or an overflowing
-// sum gives that) keeps nothing and returns false.
-template <typename Detect>
-bool followInRegisters (Detect detect, EnvelopeShaper& fastEnvelope, EnvelopeShaper2& slowEnvelope,
-                        float* exponents, int numSamples, float speedGain, float punchGain)
-{
-    AudioDevEffect::PairStepper envelopes (fastEnvelope, slowEnvelope);
-    bool sawNonFinite = false;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto detection = detect (i);
-        sawNonFinite |= !(detection <= FLT_MAX);
-        envelopes.step (detection);
-        exponents[i] = exponentFor (envelopes.first(), envelopes.second(), speedGain, punchGain);
-    }
-
-    if (sawNonFinite)
-        return false;
-
-    envelopes.commit();
-    return true;
-}
-
-// The same with the followers' own step, which leaves an envelope as it is for a not-a-number:
-// after a detection value that is not finite, the output is back to normal at the next sample.
-template <typename Detect>
-void followSampleBySample (Detect detect, EnvelopeShaper& fastEnvelope,
-                           EnvelopeShaper2& slowEnvelope, float* exponents, int numSamples,
-                           float speedGain, float punchGain)
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto fastValue = withoutInfinity (detect (i));
-        auto slowValue = fastValue;
-        fastEnvelope.processSample (fastValue);
-        slowEnvelope.processSample (slowValue);
-        exponents[i] = exponentFor (fastValue, slowValue, speedGain, punchGain);
-    }
-}
-
-template <typename Detect>
-void follow (Detect detect, EnvelopeShaper& fastEnvelope, EnvelopeShaper2& slowEnvelope,
-             float* exponents, int numSamples, float speedGain, float punchGain)
-{
-    if (!followInRegisters (detect, fastEnvelope, slowEnvelope, exponents, numSamples, speedGain,
-                            punchGain))
-        followSampleBySample (detect, fastEnvelope, slowEnvelope, exponents, numSamples, speedGain,
-                              punchGain);
-}
-
-// 2^D in place. exp2f gives the very bits of powf (2, D) for every D the block can produce (any
-// float from +0 up, +infinity and not-a-number; the engine tests check all of them) in a third
-// of the time. 2^±0 is exactly 1: stretches where D is 0 need no call at all.
-void raiseTwoToExponents (float* values, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto exponent = values[i];
-        values[i] = juce::exactlyEqual (exponent, 0.0f) ? 1.0f : std::exp2 (exponent);
-    }
 }
 } // namespace
 
@@ -373,44 +240,17 @@ void MarloAudioProcessor::computeShapingFactors (const juce::AudioBuffer<float>&
                                                  int numInputs, int numSamples, float speedGain,
                                                  float punchGain)
 {
-    const auto* first = buffer.getReadPointer (0);
-    auto* factors = detectionBuffer.getWritePointer (0);
-
-    if (numInputs > 1)
-    {
-        const auto* second = buffer.getReadPointer (1);
-        follow ([first, second] (int i) { return std::abs ((second[i] + first[i]) * 0.5f); },
-                fastEnvelope, slowEnvelope, factors, numSamples, speedGain, punchGain);
-    }
-    else
-    {
-        follow ([first] (int i) { return std::abs (first[i]); }, fastEnvelope, slowEnvelope,
-                factors, numSamples, speedGain, punchGain);
-    }
-
-    raiseTwoToExponents (factors, numSamples);
+    BlockShapingLaw::computeFactors (
+        buffer.getReadPointer (0), numInputs > 1 ? buffer.getReadPointer (1) : nullptr, numSamples,
+        fastEnvelope, slowEnvelope, speedGain, punchGain, detectionBuffer.getWritePointer (0));
 }
 
 void MarloAudioProcessor::applyShapingFactors (juce::AudioBuffer<float>& buffer, int numInputs,
                                                int numSamples, float outputGain) const
 {
-    const auto* factors = detectionBuffer.getReadPointer (0);
-
     for (int channel = 0; channel < numInputs; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        int i = 0;
-
-#if OSTREL_USE_SSE2
-        const auto gain = _mm_set1_ps (outputGain);
-
-        for (; i + 4 <= numSamples; i += 4)
-            shapeFourSamples (samples + i, factors + i, gain);
-#endif
-
-        for (; i < numSamples; ++i)
-            samples[i] = shapeSample (samples[i], factors[i], outputGain);
-    }
+        BlockShapingLaw::applyFactors (buffer.getWritePointer (channel),
+                                       detectionBuffer.getReadPointer (0), numSamples, outputGain);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include "BinaryData.h"
 #include "MarloAudioProcessorEditor.h"
+#include "MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,8 @@
 #include <cmath>
 #include <vector>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 juce::Image cachedSkin()
 {
     return juce::ImageCache::getFromMemory (BinaryData::OSTREL_SKIN_png,

@@ -1,4 +1,5 @@
 #include "MarloAudioProcessor.h"
+#include "MessageQueue.h"
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
 
@@ -13,11 +14,6 @@
 
 using namespace ProcessorHelpers;
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -29,13 +25,6 @@ constexpr auto minimumDuration = std::chrono::seconds (1);
 constexpr int minimumRounds = 50;
 
 const juce::String* const parameterIds[]{&punchId, &speedId, &releaseId, &inputId, &outputId};
-
-void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 // A normalised value, now and then a little outside 0 to 1 as a careless host might send.
 float randomNormalisedValue (juce::Random& random)

@@ -1,7 +1,9 @@
 #include "BinaryData.h"
 #include "MarloAudioProcessorEditor.h"
+#include "MessageQueue.h"
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
+#include "Typing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +12,8 @@
 
 using namespace ProcessorHelpers;
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-// A text editor reports Return and Escape through the message queue.
-void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 class EditorTest : public testing::Test
 {
 protected:
@@ -37,19 +26,10 @@ protected:
     juce::Label& inputField() const { return field (3); }
     juce::Label& outputField() const { return field (4); }
 
-    // Types into a gain field the way a user does: click it open, replace the text, then
-    // commit with Return (or throw it away with Escape).
     static void type (juce::Label& label, const juce::String& text,
                       const juce::KeyPress& key = juce::KeyPress (juce::KeyPress::returnKey))
     {
-        label.showEditor();
-        auto* textEditor = label.getCurrentTextEditor();
-        ASSERT_NE (textEditor, nullptr);
-        textEditor->selectAll();
-        textEditor->insertTextAtCaret (text);
-        textEditor->keyPressed (key);
-        dispatchPendingMessages();
-        ASSERT_EQ (label.getCurrentTextEditor(), nullptr);
+        ASSERT_TRUE (Typing::type (label, text, key));
     }
 };
 
@@ -93,7 +73,7 @@ TEST_F (EditorTest, KnobsAndFieldsFromBottomToTop)
         auto& slider = knob (i);
         EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxAbove);
-        EXPECT_FALSE (slider.isTextBoxEditable() == false);
+        EXPECT_TRUE (slider.isTextBoxEditable());
         EXPECT_EQ (slider.getTextBoxWidth(), 80);
         EXPECT_EQ (slider.getTextBoxHeight(), 20);
         EXPECT_EQ (slider.getTextValueSuffix(), suffixes[i]);
@@ -355,18 +335,32 @@ TEST_F (EditorTest, PartialPaintDrawsOnlyInsideTheClip)
     EXPECT_EQ (canvas.getPixelAt (160, 160).getAlpha(), 0);
 }
 
-TEST_F (EditorTest, SecondEditorSharesTheCachedSkin)
+// The editors do not keep the decoded skin: painting takes it from the image cache, which keeps it
+// for the next paint and the next editor.
+TEST_F (EditorTest, PaintTakesTheSkinFromTheCache)
 {
-    const auto first = juce::ImageCache::getFromMemory (BinaryData::OSTREL_SKIN_png,
-                                                        BinaryData::OSTREL_SKIN_pngSize);
-    MarloAudioProcessor other;
-    std::unique_ptr<juce::AudioProcessorEditor> second (other.createEditor());
+    const auto hashCode = static_cast<juce::int64> (
+        reinterpret_cast<juce::pointer_sized_int> (BinaryData::OSTREL_SKIN_png));
+    juce::ImageCache::releaseUnusedImages();
+    ASSERT_FALSE (juce::ImageCache::getFromHashCode (hashCode).isValid());
 
     juce::Image canvas (juce::Image::ARGB, 800, 400, true);
-    juce::Graphics g (canvas);
-    second->paint (g);
+    {
+        juce::Graphics g (canvas);
+        editor->paint (g);
+    }
 
-    const auto again = juce::ImageCache::getFromMemory (BinaryData::OSTREL_SKIN_png,
-                                                        BinaryData::OSTREL_SKIN_pngSize);
-    EXPECT_EQ (first.getPixelData(), again.getPixelData());
+    const auto cached = juce::ImageCache::getFromHashCode (hashCode);
+    ASSERT_TRUE (cached.isValid());
+
+    MarloAudioProcessor other;
+    std::unique_ptr<juce::AudioProcessorEditor> second (other.createEditor());
+    juce::Image secondCanvas (juce::Image::ARGB, 800, 400, true);
+    {
+        juce::Graphics g (secondCanvas);
+        second->paint (g);
+    }
+
+    EXPECT_EQ (juce::ImageCache::getFromHashCode (hashCode).getPixelData(), cached.getPixelData());
+    EXPECT_TRUE (canvas.getPixelAt (400, 200) == secondCanvas.getPixelAt (400, 200));
 }

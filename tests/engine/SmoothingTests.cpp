@@ -41,7 +41,7 @@ TEST (Smoothing, RampLengthFollowsTheHostRate)
         setParameter (processor, outputId, -6.0f);
 
         int blocks = 1;
-        while (probeGain (processor) != toGain (-6.0f) && blocks < 1000)
+        while (!juce::exactlyEqual (probeGain (processor), toGain (-6.0f)) && blocks < 1000)
             ++blocks;
 
         EXPECT_EQ (blocks, std::max (c.steps, 1)) << c.rate << " Hz";
@@ -160,7 +160,14 @@ TEST (Smoothing, OtherChangesLeaveARunningRampAlone)
         if (block == 10)
             setParameter (processor, punchId, 80.0f);
         if (block == 20)
-            setParameter (processor, inputId, 12.001f); // approximately the same target
+        {
+            // A target within float tolerance of the present one (the parameter's grid keeps
+            // such values from the parameter itself), handed over by the next re-targeting: the
+            // ramp must run on as if nothing had happened.
+            processor.parameters.getRawParameterValue (inputId)->store (
+                std::nextafter (12.0f, 13.0f));
+            setParameter (processor, speedId, 30.0f);
+        }
 
         EXPECT_EQ (probeGain (processor), probeGain (untouched)) << block;
     }
@@ -178,7 +185,7 @@ TEST (Smoothing, ANewTargetMidRampTakesTheFullLengthFromWhereItIs)
 
     setParameter (processor, outputId, 0.0f);
     int blocks = 1;
-    while (probeGain (processor) != 1.0f)
+    while (!juce::exactlyEqual (probeGain (processor), 1.0f) && blocks < 1000)
         ++blocks;
 
     EXPECT_NEAR (reached, -6.0f, 1.0e-4f);

@@ -3,27 +3,16 @@
 // range and on its grid, the field shows exactly that value, and the other gain stays untouched.
 
 #include "MarloAudioProcessorEditor.h"
+#include "MessageQueue.h"
 #include "ParameterIds.h"
+#include "Typing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-// A text editor reports Return through the message queue.
-void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 juce::String fromCodePoints (std::initializer_list<juce::juce_wchar> codePoints)
 {
     juce::String text;
@@ -77,29 +66,9 @@ protected:
         return processor.parameters.getRawParameterValue (id)->load();
     }
 
-    // Opens the field and types the text over what it shows, the way keys and pastes reach it.
-    static juce::TextEditor* startTyping (juce::Label& label, const juce::String& text)
-    {
-        label.showEditor();
-        auto* textEditor = label.getCurrentTextEditor();
-
-        if (textEditor != nullptr)
-        {
-            textEditor->selectAll();
-            textEditor->insertTextAtCaret (text);
-        }
-
-        return textEditor;
-    }
-
-    // Types the text and presses Return.
     static void type (juce::Label& label, const juce::String& text)
     {
-        auto* textEditor = startTyping (label, text);
-        ASSERT_NE (textEditor, nullptr);
-        textEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        dispatchPendingMessages();
-        ASSERT_EQ (label.getCurrentTextEditor(), nullptr);
+        ASSERT_TRUE (Typing::type (label, text));
     }
 
     // Types the text into one field and checks both gains and the field; the description names
@@ -208,13 +177,14 @@ TEST_F (GainFieldText, RandomTexts)
 TEST_F (GainFieldText, CharactersBeyondAsciiReachTheLayoutAsQuestionMarks)
 {
     auto* textEditor =
-        startTyping (field (inputId), fromCodePoints ({0x0663, '+', 0x0663, 0x0663}));
+        Typing::startTyping (field (inputId), fromCodePoints ({0x0663, '+', 0x0663, 0x0663}));
     ASSERT_NE (textEditor, nullptr);
     EXPECT_EQ (textEditor->getText(), "?+??");
 
-    textEditor->insertTextAtCaret (fromCodePoints ({'f', 0x200b, 'i', 0x00ad, 0x2212, '6', ' '}) +
-                                   "dB");
-    EXPECT_EQ (textEditor->getText(), "?+??f?i??6 dB");
+    textEditor = Typing::startTyping (
+        field (inputId), fromCodePoints ({'f', 0x200b, 'i', 0x00ad, 0x2212, '6', ' ', 'd', 'B'}));
+    ASSERT_NE (textEditor, nullptr);
+    EXPECT_EQ (textEditor->getText(), "f?i??6 dB");
     textEditor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     dispatchPendingMessages();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MarloAudioProcessor.h"
+#include "ParameterIds.h"
+#include "ReferenceShaper.h"
 
 #include <vector>
 
@@ -16,6 +18,22 @@ inline void setParameter (MarloAudioProcessor& processor, const juce::String& id
 inline float parameterValue (MarloAudioProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
+}
+
+// Sets all five parameters and returns the values they hold afterwards (snapped to their grids),
+// which is what a reference given the same settings must use.
+inline ReferenceShaper::Settings applySettings (MarloAudioProcessor& processor,
+                                                const ReferenceShaper::Settings& settings)
+{
+    setParameter (processor, punchId, settings.punch);
+    setParameter (processor, speedId, settings.speed);
+    setParameter (processor, releaseId, settings.release);
+    setParameter (processor, inputId, settings.input);
+    setParameter (processor, outputId, settings.output);
+
+    return {parameterValue (processor, punchId), parameterValue (processor, speedId),
+            parameterValue (processor, releaseId), parameterValue (processor, inputId),
+            parameterValue (processor, outputId)};
 }
 
 inline void useChannels (MarloAudioProcessor& processor, int channels)

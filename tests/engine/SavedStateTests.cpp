@@ -1,5 +1,6 @@
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
+#include "StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +25,7 @@ const Values startingValues{10.0f, 20.0f, 30.0f, -3.0f, 4.0f};
 
 juce::MemoryBlock blockFor (const juce::String& xml, int terminatorBytes = 1)
 {
-    juce::MemoryBlock block;
-    const auto text = xml.toStdString();
-    const auto length = static_cast<juce::uint32> (text.size());
-    block.append ("VC2!", 4);
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    for (int i = 0; i < terminatorBytes; ++i)
-        block.append ("", 1);
-    return block;
-}
-
-// A block around a text given as bytes, which need not be valid UTF-8.
-juce::MemoryBlock blockForBytes (const std::string& text)
-{
-    juce::MemoryBlock block;
-    const auto length = static_cast<juce::uint32> (text.size());
-    block.append ("VC2!", 4);
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
+    return stateBlock (xml.toStdString(), terminatorBytes);
 }
 
 juce::String rootWith (const juce::String& children, const juce::String& root = "PARAMETERS")
@@ -198,16 +179,16 @@ TEST (SavedState, RestoreCases)
         {"processing instruction inside the root",
          blockFor (rootWith ("<?pi?>x" + entry ("punch", "5.0"))), startingValues},
         {"overlong UTF-8 digits",
-         blockForBytes (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"\xc0\xb5\xc0\xb0\"/>"
-                                      "</PARAMETERS>"),
+         stateBlock (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"\xc0\xb5\xc0\xb0\"/>"
+                                   "</PARAMETERS>"),
          startingValues},
         {"lead byte without its continuation bytes",
-         blockForBytes (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"" + '\xe9' +
-                        "50\"/></PARAMETERS>"),
+         stateBlock (declaration + "<PARAMETERS><PARAM id=\"punch\" value=\"" + '\xe9' +
+                     "50\"/></PARAMETERS>"),
          startingValues},
         {"text ending inside UTF-8 sequences",
-         blockForBytes (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
-                        "<n>" + std::string (40, '\xed')),
+         stateBlock (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() + "<n>" +
+                     std::string (40, '\xed')),
          startingValues},
         {"hexadecimal character reference cut by the end",
          blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") + "&#x33"),
@@ -231,8 +212,8 @@ TEST (SavedState, RestoreCases)
                              juce::String::repeatedString (" value=\"1.0\"", 100000) + "/>")),
          startingValues},
         {"close tag with lead bytes but no continuation bytes",
-         blockForBytes (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
-                        "</PAR" + std::string (40, '\xdd') + "AMETERS>"),
+         stateBlock (declaration + "<PARAMETERS>" + entry ("punch", "60.0").toStdString() +
+                     "</PAR" + std::string (40, '\xdd') + "AMETERS>"),
          startingValues},
     };
 

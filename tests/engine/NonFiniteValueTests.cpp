@@ -3,12 +3,12 @@
 
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
+#include "ReferenceComparison.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -22,19 +22,6 @@ constexpr auto infinity = std::numeric_limits<float>::infinity();
 const juce::String* const ids[]{&punchId, &speedId, &releaseId, &inputId, &outputId};
 const float settings[]{60.0f, 35.0f, 80.0f, 4.5f, -3.0f};
 const float laterSettings[]{20.0f, 70.0f, 150.0f, -6.0f, 2.0f};
-
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
-                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 
 juce::AudioBuffer<float> noise (int channels, int numSamples, unsigned seed)
 {
@@ -96,7 +83,7 @@ public:
             process (damaged, a);
             process (intact, b);
 
-            if (!bitIdentical (a, b))
+            if (!sameBits (a, b))
                 return false;
         }
 
@@ -216,7 +203,7 @@ TEST (NonFiniteValues, InfiniteInputLeavesTheFollowersAlone)
             EXPECT_EQ (intactBlock.getSample (0, 100), 0.0f) << description;
 
             intactBlock.setSample (0, 100, damagedBlock.getSample (0, 100));
-            EXPECT_TRUE (bitIdentical (damagedBlock, intactBlock)) << description;
+            EXPECT_TRUE (sameBits (damagedBlock, intactBlock)) << description;
             EXPECT_TRUE (twins.soundTheSame (60, 9u)) << description;
         }
     }
