@@ -1,4 +1,5 @@
 #include "LifetimeBenchmarks.h"
+#include "MathsBenchmarks.h"
 #include "ProcessingBenchmarks.h"
 #include "RatioReporter.h"
 
@@ -40,6 +41,7 @@ int main (int argc, char** argv)
 
     registerProcessingBenchmarks();
     registerLifetimeBenchmarks();
+    registerMathsBenchmarks();
 
     RatioReporter reporter (consoleOptions());
     benchmark::RunSpecifiedBenchmarks (&reporter);
