@@ -47,7 +47,10 @@ struct BitRange
     std::uint64_t begin, end; // bit patterns [begin, end)
 };
 
-const std::vector<BitRange> everyFloat{{0, 0x100000000u}};
+// Every float there is, in two halves by sign (each a test of its own, a few seconds long):
+// zeros, denormals, normals, infinities and not-a-numbers.
+const std::vector<BitRange> everyPositiveFloat{{0, 0x80000000u}};
+const std::vector<BitRange> everyNegativeFloat{{0x80000000u, 0x100000000u}};
 
 // Every float from low to high, both included, zeros of both signs when the range holds 0.
 std::vector<BitRange> floatsBetween (float low, float high)
@@ -228,9 +231,15 @@ float followerCoefficient (float milliseconds, float sampleRate, Exponential exp
 } // namespace
 
 //==============================================================================
-TEST (PortableMaths, Exp2MatchesTheLibraryForEveryFloat)
+TEST (PortableMaths, Exp2MatchesTheLibraryForEveryPositiveFloat)
 {
-    expectIdentical (everyFloat, Denormals::flushed, ourExp2,
+    expectIdentical (everyPositiveFloat, Denormals::flushed, ourExp2,
+                     [] (float x) { return libraryExp2 (x); });
+}
+
+TEST (PortableMaths, Exp2MatchesTheLibraryForEveryNegativeFloat)
+{
+    expectIdentical (everyNegativeFloat, Denormals::flushed, ourExp2,
                      [] (float x) { return libraryExp2 (x); });
 }
 
@@ -241,9 +250,15 @@ TEST (PortableMaths, Exp2MatchesTheLibraryWhereDenormalsAreKept)
 }
 
 //==============================================================================
-TEST (PortableMaths, ExpMatchesTheLibraryForEveryFloat)
+TEST (PortableMaths, ExpMatchesTheLibraryForEveryPositiveFloat)
 {
-    expectIdentical (everyFloat, Denormals::flushed, ourExp,
+    expectIdentical (everyPositiveFloat, Denormals::flushed, ourExp,
+                     [] (float x) { return libraryExp (x); });
+}
+
+TEST (PortableMaths, ExpMatchesTheLibraryForEveryNegativeFloat)
+{
+    expectIdentical (everyNegativeFloat, Denormals::flushed, ourExp,
                      [] (float x) { return libraryExp (x); });
 }
 
@@ -282,9 +297,14 @@ TEST (PortableMaths, FollowerCoefficientMatchesForEveryTime)
 }
 
 //==============================================================================
-TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryFloat)
+TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryPositiveFloat)
 {
-    expectIdentical (everyFloat, Denormals::flushed, ourPowerOfTen, libraryPowerOfTen);
+    expectIdentical (everyPositiveFloat, Denormals::flushed, ourPowerOfTen, libraryPowerOfTen);
+}
+
+TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryNegativeFloat)
+{
+    expectIdentical (everyNegativeFloat, Denormals::flushed, ourPowerOfTen, libraryPowerOfTen);
 }
 
 TEST (PortableMaths, PowerOfTenMatchesTheLibraryWhereDenormalsAreKept)
