@@ -1,4 +1,5 @@
 #include "PortableMaths.h"
+#include "ResultDigest.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -42,10 +43,9 @@ float libraryPowerOfTen (float x)
     return libraryPow (10.0f, x);
 }
 
-struct BitRange
-{
-    std::uint64_t begin, end; // bit patterns [begin, end)
-};
+using ResultDigest::BitRange;
+
+const std::vector<BitRange> everyFloat{{0, 0x100000000u}};
 
 // Every float there is, in two halves by sign (each a test of its own, a few seconds long):
 // zeros, denormals, normals, infinities and not-a-numbers.
@@ -206,6 +206,10 @@ void expectIdentical (const std::vector<BitRange>& ranges, Denormals denormals, 
     }
 }
 
+const auto exp2DenormalRanges = denormalArgumentsAnd (-151.0f, -125.0f);
+const auto expDenormalRanges = denormalArgumentsAnd (-105.0f, -86.0f);
+const auto powerOfTenDenormalRanges = denormalArgumentsAnd (-46.0f, -37.0f);
+
 float ourExp2 (float x)
 {
     return PortableMaths::exp2 (x);
@@ -245,7 +249,7 @@ TEST (PortableMaths, Exp2MatchesTheLibraryForEveryNegativeFloat)
 
 TEST (PortableMaths, Exp2MatchesTheLibraryWhereDenormalsAreKept)
 {
-    expectIdentical (denormalArgumentsAnd (-151.0f, -125.0f), Denormals::kept, ourExp2,
+    expectIdentical (exp2DenormalRanges, Denormals::kept, ourExp2,
                      [] (float x) { return libraryExp2 (x); });
 }
 
@@ -264,7 +268,7 @@ TEST (PortableMaths, ExpMatchesTheLibraryForEveryNegativeFloat)
 
 TEST (PortableMaths, ExpMatchesTheLibraryWhereDenormalsAreKept)
 {
-    expectIdentical (denormalArgumentsAnd (-105.0f, -86.0f), Denormals::kept, ourExp,
+    expectIdentical (expDenormalRanges, Denormals::kept, ourExp,
                      [] (float x) { return libraryExp (x); });
 }
 
@@ -309,8 +313,7 @@ TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryNegativeFloat)
 
 TEST (PortableMaths, PowerOfTenMatchesTheLibraryWhereDenormalsAreKept)
 {
-    expectIdentical (denormalArgumentsAnd (-46.0f, -37.0f), Denormals::kept, ourPowerOfTen,
-                     libraryPowerOfTen);
+    expectIdentical (powerOfTenDenormalRanges, Denormals::kept, ourPowerOfTen, libraryPowerOfTen);
 }
 
 // JUCE's decibel conversion is 10^(dB / 20) above -100 dB, written as powf (10, dB * 0.05f):
@@ -322,4 +325,47 @@ TEST (PortableMaths, DecibelsToGainMatchesJuceFromMinus24To24Decibels)
         floatsBetween (-24.0f, 24.0f), Denormals::flushed,
         [] (float decibels) { return PortableMaths::powerOfTen (decibels * 0.05f); },
         [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); });
+}
+
+//==============================================================================
+// Digests (ResultDigest.h) of glibc 2.36's exp2f, expf and powf (10, x) on x86-64: over every
+// float with denormals flushed, and over the ranges above where denormals matter with them kept.
+// On glibc the comparisons above show our results equal to the library's, so these hold there
+// too; a build on another C library (MinGW-w64) checks our every result against glibc's with
+// them.
+namespace
+{
+struct GlibcDigests
+{
+    std::uint64_t everyFloatFlushed, denormalRangesKept;
+};
+
+constexpr GlibcDigests glibcExp2{0x09aa24e1b980a81bull, 0x958129e00ebe9bb7ull};
+constexpr GlibcDigests glibcExp{0x6b24a00a913ddcebull, 0x647d42a69fafac4dull};
+constexpr GlibcDigests glibcPowerOfTen{0x37b11e429d334232ull, 0xc47799fe86c1d362ull};
+
+template <typename Function>
+void expectGlibcDigests (const GlibcDigests& expected, const std::vector<BitRange>& denormalRanges,
+                         Function function)
+{
+    EXPECT_EQ (ResultDigest::digestOf<juce::ScopedNoDenormals> (everyFloat, function),
+               expected.everyFloatFlushed);
+    EXPECT_EQ (ResultDigest::digestOf<ResultDigest::NoThreadGuard> (denormalRanges, function),
+               expected.denormalRangesKept);
+}
+} // namespace
+
+TEST (PortableMaths, Exp2GivesGlibcsResultsForEveryFloat)
+{
+    expectGlibcDigests (glibcExp2, exp2DenormalRanges, ourExp2);
+}
+
+TEST (PortableMaths, ExpGivesGlibcsResultsForEveryFloat)
+{
+    expectGlibcDigests (glibcExp, expDenormalRanges, ourExp);
+}
+
+TEST (PortableMaths, PowerOfTenGivesGlibcsResultsForEveryFloat)
+{
+    expectGlibcDigests (glibcPowerOfTen, powerOfTenDenormalRanges, ourPowerOfTen);
 }
