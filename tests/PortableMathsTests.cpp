@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-// Every comparison here is exhaustive: each float of a range, or every float there is, against
-// the C library (glibc on the machines the references are made on), bit for bit, not-a-numbers'
-// payloads included. The work is spread over the hardware threads.
+// Every check here is exhaustive: each float of a range, or every float there is, bit for bit,
+// not-a-numbers' payloads included, the work spread over the hardware threads. Where the C
+// library is glibc (the one the engine's references were made with) our results are compared
+// with the library's directly; everywhere, they are checked against digests of glibc's.
 namespace
 {
 float fromBits (std::uint32_t bits)
@@ -30,17 +31,6 @@ std::uint32_t toBits (float value)
     std::uint32_t bits;
     std::memcpy (&bits, &value, sizeof (bits));
     return bits;
-}
-
-// Called through pointers, so that the compiler can neither evaluate them itself nor swap one
-// for another: the library's own code is what gets compared.
-float (*volatile libraryExp2) (float) = exp2f;
-float (*volatile libraryExp) (float) = expf;
-float (*volatile libraryPow) (float, float) = powf;
-
-float libraryPowerOfTen (float x)
-{
-    return libraryPow (10.0f, x);
 }
 
 using ResultDigest::BitRange;
@@ -225,6 +215,22 @@ float ourPowerOfTen (float x)
     return PortableMaths::powerOfTen (x);
 }
 
+} // namespace
+
+#if defined(__GLIBC__)
+namespace
+{
+// Called through pointers, so that the compiler can neither evaluate them itself nor swap one
+// for another: the library's own code is what gets compared.
+float (*volatile libraryExp2) (float) = exp2f;
+float (*volatile libraryExp) (float) = expf;
+float (*volatile libraryPow) (float, float) = powf;
+
+float libraryPowerOfTen (float x)
+{
+    return libraryPow (10.0f, x);
+}
+
 // The follower's coefficient, written as the follower writes it, with the exponential given.
 template <typename Exponential>
 float followerCoefficient (float milliseconds, float sampleRate, Exponential exponential)
@@ -327,12 +333,14 @@ TEST (PortableMaths, DecibelsToGainMatchesJuceFromMinus24To24Decibels)
         [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); });
 }
 
+#endif
+
 //==============================================================================
 // Digests (ResultDigest.h) of glibc 2.36's exp2f, expf and powf (10, x) on x86-64: over every
 // float with denormals flushed, and over the ranges above where denormals matter with them kept.
 // On glibc the comparisons above show our results equal to the library's, so these hold there
 // too; a build on another C library (MinGW-w64) checks our every result against glibc's with
-// them.
+// them (a MinGW-w64 build of ResultDigest and PortableMaths, run under Wine, gave these six).
 namespace
 {
 struct GlibcDigests
