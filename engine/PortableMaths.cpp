@@ -32,7 +32,9 @@ float smallestDenormalOrZero() noexcept
 //==============================================================================
 // e^x = 2^(k/32) * 2^(r/32) with k the whole number nearest to x * 32 / ln 2. glibc's fused build
 // rounds x * 32 / ln 2 only once, in the sum that finds k and again in the difference that
-// leaves r; both are reproduced here from the exact product.
+// leaves r; both are reproduced here from the exact product. (glibc's build without fused
+// multiply-adds rounds the product first, and differs from the fused one for two floats,
+// 0x1.04845ep+5 and -0x1.f8cbb2p+5, both far outside the follower's arguments.)
 constexpr double thirtyTwoOverLn2 = 0x1.71547652b82fep+0 * Detail::tableSize;
 
 // Split so that each half times any float is exact (Veltkamp: 26 significant bits each).
@@ -85,7 +87,8 @@ constexpr double scaledLinearTerm = Detail::linearTerm / 32.0;
 // in its results, so it is this value that is used.
 constexpr double glibcLog2OfTen = 0x1.a934f0979b22dp+1;
 
-// Products above this give infinity (glibc: |10^x| > 0x1.ffffffp127).
+// Products above this give infinity (glibc: |10^x| > 0x1.ffffffp127). glibc's other test near
+// the top only matters when rounding away from zero; code here always rounds to nearest.
 constexpr double largestFiniteExponent = 0x1.fffffffd1d571p+6;
 } // namespace
 

@@ -13,9 +13,9 @@
 // compiled with fused multiply-adds on processors that have them. Here every step is a plain
 // IEEE double operation (e^x forms one product exactly, as the fused build does in effect), and
 // the tests check exhaustively that this gives the fused variant's bits, with and without
-// denormals flushed. This relies on double arithmetic without excess
-// precision (SSE2, never x87) and on the build's -ffp-contract=off: a compiler that fused the
-// multiply-adds of its own accord would change some results.
+// denormals flushed. Double arithmetic must not carry excess precision (SSE2, never x87). The
+// results came out the same with gcc and clang, and with fused multiply-adds allowed
+// (-march=native -ffp-contract=fast), but the build keeps -ffp-contract=off.
 namespace PortableMaths
 {
 // 2^x as exp2f: every float, infinities and not-a-numbers included.
