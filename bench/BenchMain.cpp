@@ -1,4 +1,5 @@
 #include "LifetimeBenchmarks.h"
+#include "MathsBenchmarks.h"
 #include "ProcessingBenchmarks.h"
 #include "RatioReporter.h"
 #include "StateRestoreBenchmarks.h"
@@ -42,6 +43,7 @@ int main (int argc, char** argv)
     registerProcessingBenchmarks();
     registerLifetimeBenchmarks();
     registerStateRestoreBenchmarks();
+    registerMathsBenchmarks();
 
     RatioReporter reporter (consoleOptions());
     benchmark::RunSpecifiedBenchmarks (&reporter);

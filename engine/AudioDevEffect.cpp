@@ -1,6 +1,6 @@
 #include "AudioDevEffect.h"
 
-#include <cmath>
+#include "PortableMaths.h"
 
 void AudioDevEffect::setSampleRate (float newSampleRate)
 {
@@ -32,5 +32,6 @@ float AudioDevEffect::coefficientFor (float milliseconds, float rate)
         return 1.0f;
 
     const auto samples = (milliseconds * 0.001f) * rate;
-    return 1.0f - expf (-1.0f / samples);
+    // The C library's expf, as glibc computes it, on every platform.
+    return 1.0f - PortableMaths::exp (-1.0f / samples);
 }

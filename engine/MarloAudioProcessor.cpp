@@ -2,6 +2,7 @@
 
 #include "MarloAudioProcessorEditor.h"
 #include "ParameterIds.h"
+#include "PortableMaths.h"
 #include "ShapingLaw.h"
 #include "StateRestoreRules.h"
 #include "StateTextGate.h"
@@ -15,9 +16,11 @@ namespace
 const juce::String* const parameterIdsInHostOrder[]{&punchId, &speedId, &releaseId, &inputId,
                                                     &outputId};
 
+// juce::Decibels::decibelsToGain, 10^(dB × 0.05) above -100 dB and 0 below, with the power as
+// glibc's powf computes it, on every platform.
 float decibelsToGain (float decibels)
 {
-    return juce::Decibels::decibelsToGain (decibels);
+    return decibels > -100.0f ? PortableMaths::powerOfTen (decibels * 0.05f) : 0.0f;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ShapingLaw.h"
 
+#include "PortableMaths.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -39,15 +41,16 @@ bool isZero (float x)
     return x >= 0.0f && x <= 0.0f;
 }
 
-// 2^D in place. exp2f gives the very bits of powf (2, D) for every D the block can produce (any
-// float from +0 up, +infinity and not-a-number; the engine tests check all of them) in a third
-// of the time. 2^±0 is exactly 1: stretches where D is 0 need no call at all.
+// 2^D in place, with the same bits on every platform: PortableMaths::exp2 gives glibc's exp2f,
+// which gives the very bits of powf (2, D) for every D the block can produce (any float from +0
+// up, +infinity and not-a-number; the engine tests check all of them), in a fraction of the
+// time. 2^±0 is exactly 1: stretches where D is 0 need no call at all.
 void raiseTwoToExponents (float* values, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
         const auto exponent = values[i];
-        values[i] = isZero (exponent) ? 1.0f : std::exp2 (exponent);
+        values[i] = isZero (exponent) ? 1.0f : PortableMaths::exp2 (exponent);
     }
 }
 

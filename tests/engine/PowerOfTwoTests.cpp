@@ -1,3 +1,5 @@
+#include "PortableMaths.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -9,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
 namespace
 {
 float fromBits (std::uint32_t bits)
@@ -47,7 +50,7 @@ void compareRange (std::uint64_t begin, std::uint64_t end, Mismatches& mismatche
     {
         const auto exponent = fromBits (static_cast<std::uint32_t> (bits));
 
-        if (toBits (std::exp2 (exponent)) != toBits (power (2.0f, exponent)))
+        if (toBits (PortableMaths::exp2 (exponent)) != toBits (power (2.0f, exponent)))
         {
             if (count++ == 0)
                 mismatches.firstExponentBits.store (static_cast<std::uint32_t> (bits));
@@ -92,9 +95,10 @@ void compareShare (std::uint64_t share, std::uint64_t numShares, Mismatches& mis
 }
 } // namespace
 
-// The engine raises 2 to the exponent D with exp2f, the gain law is written with powf (2, D):
-// both must give the same bits for every exponent that can occur, about 2^31 of them, spread
-// over the hardware threads.
+// The engine raises 2 to the exponent D with PortableMaths::exp2, the gain law is written with
+// powf (2, D): where the C library is glibc, both must give the same bits for every exponent that
+// can occur, about 2^31 of them, spread over the hardware threads. (Elsewhere the PortableMaths
+// tests compare with glibc's recorded results.)
 TEST (PowerOfTwo, Exp2MatchesPowfForEveryPossibleExponent)
 {
     const auto numThreads =
@@ -113,3 +117,4 @@ TEST (PowerOfTwo, Exp2MatchesPowfForEveryPossibleExponent)
         << "first at exponent " << fromBits (mismatches.firstExponentBits.load()) << " (bits 0x"
         << std::hex << mismatches.firstExponentBits.load() << ")";
 }
+#endif

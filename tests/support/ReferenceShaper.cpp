@@ -1,13 +1,34 @@
 #include "ReferenceShaper.h"
 
+#include "PortableMaths.h"
+
 #include <cmath>
 
 namespace
 {
+// The law is written with the C library's powf. The engine reproduces glibc's results on every
+// platform; where the C library is another, glibc's results stand in for its own.
+#if defined(__GLIBC__)
 float toGain (float decibels)
 {
     return juce::Decibels::decibelsToGain (decibels);
 }
+
+float powerOfTwo (float exponent)
+{
+    return powf (2.0f, exponent);
+}
+#else
+float toGain (float decibels)
+{
+    return decibels > -100.0f ? PortableMaths::powerOfTen (decibels * 0.05f) : 0.0f;
+}
+
+float powerOfTwo (float exponent)
+{
+    return PortableMaths::exp2 (exponent);
+}
+#endif
 } // namespace
 
 void ReferenceShaper::prepare (double sampleRate)
@@ -99,7 +120,7 @@ void ReferenceShaper::process (juce::AudioBuffer<float>& b, int numInputs, int n
 
         for (int i = 0; i < n; ++i)
         {
-            wet[i] = (powf (2.0f, m[i]) * x[i] - x[i]) * 2.0f;
+            wet[i] = (powerOfTwo (m[i]) * x[i] - x[i]) * 2.0f;
             dry[i] = x[i];
         }
     }
