@@ -6,3 +6,120 @@ OSTREL_PACKAGES+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev binutils-mingw-w64-x86-64
     wine64 wine zip
 )
+
+OSTREL_WINDOWS_BUILD="${OSTREL_WINDOWS_BUILD_DIR:-$OSTREL_ROOT/build-windows}"
+OSTREL_WINDOWS_TOOLCHAIN="$OSTREL_ROOT/cmake/x86_64-w64-mingw32.cmake"
+OSTREL_WINDOWS_CACHE="$OSTREL_CACHE/windows"
+OSTREL_MINGW_HEADERS="$OSTREL_WINDOWS_CACHE/mingw-w64-v12/usr/x86_64-w64-mingw32/include"
+OSTREL_WINDOWS_CODECS="$OSTREL_WINDOWS_CACHE/codecs"
+OSTREL_MINGW_HEADER_PACKAGES=(mingw-w64-x86-64-dev mingw-w64-common)
+OSTREL_MINGW_HEADER_VERSION="12.0.0"
+
+# apt options for a project-local list of trixie's binary packages (the newer mingw-w64 headers,
+# which are architecture-independent) and Debian 12's source packages (the image codecs), with
+# lists and caches of their own, leaving the machine's apt configuration untouched.
+OSTREL_WINDOWS_APT_OPTS=()
+ostrel_windows_prepare_list()
+{
+    local dir="$OSTREL_CACHE/apt-windows"
+    mkdir -p "$dir/lists/partial" "$dir/parts" "$dir/cache/archives/partial"
+    local mirror
+    mirror="$(ostrel_debian_mirror)" || return 1
+    {
+        echo "deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixie main"
+        echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main"
+    } > "$dir/sources.list"
+    OSTREL_WINDOWS_APT_OPTS=(
+        -o "Dir::Etc::SourceList=$dir/sources.list"
+        -o "Dir::Etc::SourceParts=$dir/parts"
+        -o "Dir::State::Lists=$dir/lists"
+        -o "Dir::Cache=$dir/cache"
+        -o "APT::Sandbox::User=root"
+    )
+    if [ -z "$(ls -A "$dir/lists" | grep -v -e partial -e lock || true)" ]; then
+        apt-get "${OSTREL_WINDOWS_APT_OPTS[@]}" update || return 1
+    fi
+}
+
+# The mingw-w64 v12 headers (Debian 12 has v10, which lacks Direct2D and UI Automation
+# declarations JUCE 8 uses), unpacked into the cache; the system's import libraries stay in use.
+ostrel_fetch_mingw_headers()
+{
+    if [ -f "$OSTREL_MINGW_HEADERS/d2d1_3.h" ]; then
+        return 0
+    fi
+    ostrel_windows_prepare_list || return 1
+    local work="$OSTREL_WINDOWS_CACHE/mingw-w64-download"
+    local dest="$OSTREL_WINDOWS_CACHE/mingw-w64-v12"
+    rm -rf "$work" "$dest" "$dest.partial"
+    mkdir -p "$work" "$dest.partial"
+    (cd "$work" && apt-get "${OSTREL_WINDOWS_APT_OPTS[@]}" download "${OSTREL_MINGW_HEADER_PACKAGES[@]}") || return 1
+    local package deb version
+    for package in "${OSTREL_MINGW_HEADER_PACKAGES[@]}"; do
+        deb="$(find "$work" -maxdepth 1 -name "${package}_*_all.deb" | head -n 1)"
+        version="$(dpkg-deb -f "$deb" Version 2>/dev/null)"
+        case "$version" in
+            "$OSTREL_MINGW_HEADER_VERSION"-*) ;;
+            *)
+                echo "Expected $package $OSTREL_MINGW_HEADER_VERSION from trixie, got '${version:-nothing}'" >&2
+                return 1
+                ;;
+        esac
+        dpkg -x "$deb" "$dest.partial" || return 1
+    done
+    mv "$dest.partial" "$dest"
+    rm -rf "$work"
+    if [ ! -f "$OSTREL_MINGW_HEADERS/d2d1_3.h" ]; then
+        echo "The mingw-w64 headers unpacked into $dest hold no d2d1_3.h" >&2
+        return 1
+    fi
+}
+
+# Builds one of Debian 12's source packages for Windows with CMake, static, into the codecs folder.
+ostrel_build_windows_codec()
+{
+    local package="$1" version="$2"
+    shift 2
+    local work="$OSTREL_WINDOWS_CACHE/source-$package"
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && apt-get "${OSTREL_WINDOWS_APT_OPTS[@]}" source "$package") || return 1
+    local tree
+    tree="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "*-$version*" | head -n 1)"
+    if [ -z "$tree" ]; then
+        echo "Expected $package $version from Debian 12's sources, got: $(ls "$work")" >&2
+        return 1
+    fi
+    cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
+        -DCMAKE_INSTALL_PREFIX="$OSTREL_WINDOWS_CODECS.partial" "$@" >"$work/configure.log" || {
+        cat "$work/configure.log"
+        return 1
+    }
+    cmake --build "$work/build" -j "$OSTREL_JOBS" >"$work/build.log" || {
+        tail -n 50 "$work/build.log"
+        return 1
+    }
+    cmake --install "$work/build" >/dev/null || return 1
+    if [ "$package" = libjpeg-turbo ]; then
+        # JUCE's JPEG reader includes this internal header as well.
+        cp "$tree/jpegint.h" "$OSTREL_WINDOWS_CODECS.partial/include/" || return 1
+    fi
+    rm -rf "$work"
+}
+
+# libpng and libjpeg as static MinGW libraries (Debian's JUCE tree links the system codecs instead
+# of its bundled copies); zlib comes from libz-mingw-w64-dev.
+ostrel_build_windows_codecs()
+{
+    if [ -f "$OSTREL_WINDOWS_CODECS/lib/libpng.a" ] && [ -f "$OSTREL_WINDOWS_CODECS/lib/libjpeg.a" ]; then
+        return 0
+    fi
+    ostrel_windows_prepare_list || return 1
+    rm -rf "$OSTREL_WINDOWS_CODECS" "$OSTREL_WINDOWS_CODECS.partial"
+    ostrel_build_windows_codec libjpeg-turbo 2.1.5 -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF || return 1
+    ostrel_build_windows_codec libpng1.6 1.6.39 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF || return 1
+    mv "$OSTREL_WINDOWS_CODECS.partial" "$OSTREL_WINDOWS_CODECS"
+}
