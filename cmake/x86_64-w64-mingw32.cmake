@@ -2,7 +2,8 @@
 # C++ threads need). Run programs built with it through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
 #
 # OSTREL_MINGW_HEADERS may name the include folder of newer mingw-w64 headers than the system's;
-# they then replace the system ones, after GCC's own C++ and C folders.
+# they then replace the system ones, after GCC's own C++ and C folders; the system folder stays last
+# in the search for what only it holds (zlib.h).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
@@ -39,14 +40,14 @@ if(OSTREL_MINGW_HEADERS)
     get_filename_component(ostrel_gcc_dir "${ostrel_libgcc}" DIRECTORY)
     set(ostrel_c_includes
         "-nostdinc -isystem ${ostrel_gcc_dir}/include -isystem ${ostrel_gcc_dir}/include-fixed"
-        "-isystem ${OSTREL_MINGW_HEADERS}")
+        "-isystem ${OSTREL_MINGW_HEADERS} -idirafter /usr/${ostrel_triplet}/include")
     string(JOIN " " ostrel_c_includes ${ostrel_c_includes})
     set(ostrel_cxx_includes
         "-nostdinc -isystem ${ostrel_gcc_dir}/include/c++"
         "-isystem ${ostrel_gcc_dir}/include/c++/${ostrel_triplet}"
         "-isystem ${ostrel_gcc_dir}/include/c++/backward"
         "-isystem ${ostrel_gcc_dir}/include -isystem ${ostrel_gcc_dir}/include-fixed"
-        "-isystem ${OSTREL_MINGW_HEADERS}")
+        "-isystem ${OSTREL_MINGW_HEADERS} -idirafter /usr/${ostrel_triplet}/include")
     string(JOIN " " ostrel_cxx_includes ${ostrel_cxx_includes})
     set(CMAKE_C_FLAGS_INIT "${ostrel_c_includes}")
     set(CMAKE_CXX_FLAGS_INIT "${ostrel_cxx_includes}")

@@ -72,11 +72,31 @@ ostrel_prepare_source_list()
     fi
 }
 
+# The project's patches to JUCE (patches/juce, applied in name order), as one checksum: the
+# unpacked tree records the series it carries, and a tree with another series is fetched anew.
+ostrel_juce_patch_series()
+{
+    (cd "$OSTREL_ROOT/patches/juce" && sha256sum -- *.patch) | sha256sum | cut -d ' ' -f 1
+}
+
+ostrel_apply_juce_patches()
+{
+    local tree="$1" patch
+    for patch in "$OSTREL_ROOT"/patches/juce/*.patch; do
+        echo "Applying $(basename "$patch")"
+        # The patches carry the CRLF line endings of the JUCE files that have them.
+        patch -d "$tree" -p1 --forward --batch --no-backup-if-mismatch -s <"$patch" || return 1
+    done
+    ostrel_juce_patch_series >"$tree/.ostrel-patches"
+}
+
 ostrel_fetch_juce()
 {
-    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ]; then
+    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ] &&
+        [ "$(cat "$OSTREL_JUCE_DIR/.ostrel-patches" 2>/dev/null)" = "$(ostrel_juce_patch_series)" ]; then
         return 0
     fi
+    rm -rf "$OSTREL_JUCE_DIR"
     ostrel_prepare_source_list
     local work="$OSTREL_CACHE/juce-source"
     rm -rf "$work"
@@ -91,6 +111,7 @@ ostrel_fetch_juce()
             return 1
             ;;
     esac
+    ostrel_apply_juce_patches "$tree" || return 1
     mv "$tree" "$OSTREL_JUCE_DIR"
     rm -rf "$work"
 }
