@@ -6,12 +6,15 @@
 #               and UndefinedBehaviorSanitizer
 #   threads     the threaded stress test under ThreadSanitizer
 #   fuzz        the saved-state fuzzer, for a bounded time
+#   windows     the Windows x64 build (MinGW-w64): its exports and imports, and Steinberg's
+#               validator built for Windows, run under Wine
 # GUI tests run under xvfb-run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/vst3-validator.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 
-stages="${OSTREL_TEST_STAGES:-main sanitizers threads fuzz}"
+stages="${OSTREL_TEST_STAGES:-main sanitizers threads fuzz windows}"
 fuzz_seconds="${OSTREL_FUZZ_SECONDS:-60}"
 
 run_under_display()
@@ -64,6 +67,13 @@ stage_fuzz()
         -DOSTREL_VST3_VALIDATOR=
     cmake --build "$dir" --target OstrelStateFuzzer -j "$OSTREL_JOBS"
     "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$dir/tests/fuzz/OstrelStateFuzzer" "$fuzz_seconds"
+}
+
+stage_windows()
+{
+    ostrel_build_windows_validator
+    ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR"
+    ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure
 }
 
 ostrel_install_packages

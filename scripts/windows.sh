@@ -123,3 +123,90 @@ ostrel_build_windows_codecs()
         -DPNG_EXECUTABLES=OFF || return 1
     mv "$OSTREL_WINDOWS_CODECS.partial" "$OSTREL_WINDOWS_CODECS"
 }
+
+# Wine runs the Windows programs of the build (JUCE's manifest helper, the validator, the tests),
+# in a prefix of its own inside the build folder, quietly.
+OSTREL_WINE_PREFIX="$OSTREL_WINDOWS_BUILD/wine"
+
+ostrel_wine()
+{
+    WINEPREFIX="$OSTREL_WINE_PREFIX" WINEDEBUG=-all wine "$@"
+}
+
+ostrel_prepare_wine()
+{
+    if [ -f "$OSTREL_WINE_PREFIX/system.reg" ]; then
+        return 0
+    fi
+    mkdir -p "$OSTREL_WINE_PREFIX"
+    WINEPREFIX="$OSTREL_WINE_PREFIX" WINEARCH=win64 WINEDEBUG=-all wineboot -i || return 1
+    WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -w
+}
+
+ostrel_windows_configure()
+{
+    cmake -S "$OSTREL_ROOT" -B "$OSTREL_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
+        -DOSTREL_MINGW_HEADERS="$OSTREL_MINGW_HEADERS" \
+        -DOSTREL_WINDOWS_CODECS="$OSTREL_WINDOWS_CODECS" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="env;WINEPREFIX=$OSTREL_WINE_PREFIX;WINEDEBUG=-all;wine" \
+        -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF "$@"
+}
+
+# The Windows bundle, and a zip of it to copy to a Windows machine.
+OSTREL_WINDOWS_BUNDLE="$OSTREL_WINDOWS_BUILD/plugin/Ostrel_artefacts/Release/VST3/Ostrel.vst3"
+OSTREL_WINDOWS_ZIP="$OSTREL_WINDOWS_BUILD/Ostrel-windows-x64.vst3.zip"
+
+ostrel_build_windows_bundle()
+{
+    ostrel_fetch_mingw_headers || return 1
+    ostrel_build_windows_codecs || return 1
+    ostrel_prepare_wine || return 1
+    ostrel_windows_configure "$@" || return 1
+    cmake --build "$OSTREL_WINDOWS_BUILD" --target Ostrel_VST3 -j "$OSTREL_JOBS" || return 1
+    if [ ! -f "$OSTREL_WINDOWS_BUNDLE/Contents/Resources/moduleinfo.json" ]; then
+        echo "The Windows bundle has no moduleinfo.json: $OSTREL_WINDOWS_BUNDLE" >&2
+        return 1
+    fi
+    rm -f "$OSTREL_WINDOWS_ZIP"
+    (cd "$(dirname "$OSTREL_WINDOWS_BUNDLE")" && zip -qr "$OSTREL_WINDOWS_ZIP" Ostrel.vst3) || return 1
+}
+
+# Steinberg's validator for Windows, from the vst3sdk sources the Linux validator is built from
+# (scripts/vst3-validator.sh, sourced before this file), through tests/windows/validator.
+OSTREL_WINDOWS_VALIDATOR=""
+
+ostrel_build_windows_validator()
+{
+    local dir="$OSTREL_CACHE/vst3sdk"
+    local binary="$dir/validator.exe"
+    if [ -f "$binary" ]; then
+        OSTREL_WINDOWS_VALIDATOR="$binary"
+        return 0
+    fi
+    if [ ! -f "$dir/source/CMakeLists.txt" ]; then
+        ostrel_prepare_source_list || return 1
+        ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
+        ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source" || return 1
+    fi
+    rm -rf "$dir/build-windows"
+    cmake -S "$OSTREL_ROOT/tests/windows/validator" -B "$dir/build-windows" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
+        -DOSTREL_VST3SDK_SOURCE="$dir/source" \
+        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF \
+        -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
+        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF \
+        -DSMTG_RUN_VST_VALIDATOR=OFF \
+        -DSMTG_CREATE_PLUGIN_LINK=OFF || return 1
+    cmake --build "$dir/build-windows" --target validator -j "$OSTREL_JOBS" || return 1
+    local built
+    built="$(find "$dir/build-windows" -type f -name validator.exe -print -quit)"
+    if [ -z "$built" ]; then
+        echo "The vst3sdk build produced no validator.exe under $dir/build-windows" >&2
+        return 1
+    fi
+    cp "$built" "$binary.partial"
+    mv "$binary.partial" "$binary"
+    OSTREL_WINDOWS_VALIDATOR="$binary"
+}
