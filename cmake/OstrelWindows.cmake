@@ -18,3 +18,17 @@ target_link_libraries(juce_graphics INTERFACE "${OSTREL_PNG_LIBRARY}" "${OSTREL_
 # The library only: its include folder is the system's mingw-w64 one, which must not come before
 # the newer headers (the toolchain searches it last).
 target_link_libraries(juce_core INTERFACE "${ZLIB_LIBRARY_RELEASE}")
+
+# The test programs of the Windows build use GoogleTest built from the sources Debian's googletest
+# package installs; an empty package configuration lets tests/ find the targets made here.
+if(OSTREL_BUILD_TESTS)
+    set(OSTREL_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory("${OSTREL_GOOGLETEST_SOURCE}" googletest EXCLUDE_FROM_ALL)
+
+    set(ostrel_gtest_config "${CMAKE_BINARY_DIR}/googletest-config")
+    file(WRITE "${ostrel_gtest_config}/GTestConfig.cmake"
+         "# GTest::gtest and GTest::gmock come from the googletest subdirectory of this build.\n")
+    set(GTest_DIR "${ostrel_gtest_config}" CACHE PATH "GoogleTest's package configuration" FORCE)
+endif()
