@@ -69,11 +69,22 @@ stage_fuzz()
     "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$dir/tests/fuzz/OstrelStateFuzzer" "$fuzz_seconds"
 }
 
+# Left out of the Windows run, each for its reason (see the README):
+# - the editor tests drive a text field through the system's message queue, and under Wine two of
+#   them do not see the field close; the Linux build runs them;
+# - the exhaustive power-of-two check compares the C library's exp2f with its powf (2, x), and
+#   MinGW-w64's two differ at one exponent (bits 0x3b429d37); it runs here once the engine's power
+#   of two is its own function, the same on both platforms.
+windows_excluded_tests='^EditorTest\.|^PowerOfTwo\.Exp2MatchesPowfForEveryPossibleExponent$'
+
 stage_windows()
 {
     ostrel_build_windows_validator
-    ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR"
-    ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure
+    ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR" \
+        -DOSTREL_BUILD_TESTS=ON
+    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests -j "$OSTREL_JOBS"
+    ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure -j "$OSTREL_JOBS" \
+        -E "$windows_excluded_tests"
 }
 
 ostrel_install_packages
