@@ -6,8 +6,9 @@
 #               and UndefinedBehaviorSanitizer
 #   threads     the threaded stress test under ThreadSanitizer
 #   fuzz        the saved-state fuzzer, for a bounded time
-#   windows     the Windows x64 build (MinGW-w64): its exports and imports, and Steinberg's
-#               validator built for Windows, run under Wine
+#   windows     the Windows x64 build (MinGW-w64): its exports and imports, and under Wine
+#               Steinberg's validator built for Windows, the engine tests, and the editor opened,
+#               closed and painted in process
 # GUI tests run under xvfb-run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -82,9 +83,11 @@ stage_windows()
     ostrel_build_windows_validator
     ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR" \
         -DOSTREL_BUILD_TESTS=ON
-    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests -j "$OSTREL_JOBS"
-    ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure -j "$OSTREL_JOBS" \
-        -E "$windows_excluded_tests"
+    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests \
+        OstrelWindowsEditorTests -j "$OSTREL_JOBS"
+    mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
+    run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
+        -j "$OSTREL_JOBS" -E "$windows_excluded_tests"
 }
 
 ostrel_install_packages
