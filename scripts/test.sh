@@ -84,7 +84,7 @@ stage_windows()
     ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR" \
         -DOSTREL_BUILD_TESTS=ON
     cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests \
-        OstrelWindowsEditorTests -j "$OSTREL_JOBS"
+        OstrelWindowsEditorTests OstrelWindowsHostTests -j "$OSTREL_JOBS"
     mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
     run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
         -j "$OSTREL_JOBS" -E "$windows_excluded_tests"

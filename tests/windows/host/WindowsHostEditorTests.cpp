@@ -43,7 +43,7 @@ TEST (WindowsHostEditor, OpensInAWindowAndClosesTwice)
 
         window.clearContentComponent();
         editor.reset();
-        runMessageLoopUntil ([] { return false; }) ;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     }
 
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
