@@ -112,7 +112,7 @@ TEST (WindowsEditor, PaintsInProcessWithBothRenderers)
     const auto native = paintEditor (*editor, juce::NativeImageType());
     const auto software = paintEditor (*editor, juce::SoftwareImageType());
 
-    for (const auto* image : { &native, &software })
+    for (const auto* image : {&native, &software})
     {
         EXPECT_EQ (image->getWidth(), 800);
         EXPECT_EQ (image->getHeight(), 400);
