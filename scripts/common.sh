@@ -72,22 +72,34 @@ ostrel_prepare_source_list()
     fi
 }
 
-# The JUCE tree carries our patch series (patches/juce, applied in name order right after the
-# source package is unpacked, as Debian applies its own); a change to the series unpacks it anew.
-ostrel_juce_patch_stamp()
+# The project's patches to JUCE (patches/juce, applied in name order), as one checksum: the
+# unpacked tree records the series it carries, and a tree with another series is fetched anew.
+ostrel_juce_patch_series()
 {
-    cat "$OSTREL_ROOT"/patches/juce/*.patch | sha256sum | cut -d' ' -f1
+    (cd "$OSTREL_ROOT/patches/juce" && sha256sum -- *.patch) | sha256sum | cut -d ' ' -f 1
+}
+
+ostrel_apply_juce_patches()
+{
+    local tree="$1" patch
+    for patch in "$OSTREL_ROOT"/patches/juce/*.patch; do
+        echo "Applying $(basename "$patch")"
+        # The patches carry the CRLF line endings of the JUCE files that have them.
+        patch -d "$tree" -p1 --forward --batch --no-backup-if-mismatch -s <"$patch" || return 1
+    done
+    ostrel_juce_patch_series >"$tree/.ostrel-patches"
 }
 
 ostrel_fetch_juce()
 {
-    local stamp="$OSTREL_JUCE_DIR/.ostrel-patches"
-    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$(ostrel_juce_patch_stamp)" ]; then
+    if [ -f "$OSTREL_JUCE_DIR/CMakeLists.txt" ] &&
+        [ "$(cat "$OSTREL_JUCE_DIR/.ostrel-patches" 2>/dev/null)" = "$(ostrel_juce_patch_series)" ]; then
         return 0
     fi
+    rm -rf "$OSTREL_JUCE_DIR"
     ostrel_prepare_source_list
     local work="$OSTREL_CACHE/juce-source"
-    rm -rf "$work" "$OSTREL_JUCE_DIR"
+    rm -rf "$work"
     mkdir -p "$work"
     (cd "$work" && apt-get "${OSTREL_APT_OPTS[@]}" source juce/trixie)
     local tree
@@ -99,12 +111,7 @@ ostrel_fetch_juce()
             return 1
             ;;
     esac
-    local patch
-    for patch in "$OSTREL_ROOT"/patches/juce/*.patch; do
-        echo "Applying $(basename "$patch")"
-        patch -d "$tree" -p1 --forward --quiet < "$patch"
-    done
-    ostrel_juce_patch_stamp > "$tree/.ostrel-patches"
+    ostrel_apply_juce_patches "$tree" || return 1
     mv "$tree" "$OSTREL_JUCE_DIR"
     rm -rf "$work"
 }

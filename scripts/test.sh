@@ -6,12 +6,16 @@
 #               and UndefinedBehaviorSanitizer
 #   threads     the threaded stress test under ThreadSanitizer
 #   fuzz        the saved-state fuzzer, for a bounded time
+#   windows     the Windows x64 build (MinGW-w64): its exports and imports, and under Wine
+#               Steinberg's validator built for Windows, the engine tests, and the editor opened,
+#               closed and painted in process
 # GUI tests run under xvfb-run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/vst3-validator.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 
-stages="${OSTREL_TEST_STAGES:-main sanitizers threads fuzz}"
+stages="${OSTREL_TEST_STAGES:-main sanitizers threads fuzz windows}"
 fuzz_seconds="${OSTREL_FUZZ_SECONDS:-60}"
 
 run_under_display()
@@ -64,6 +68,23 @@ stage_fuzz()
         -DOSTREL_VST3_VALIDATOR=
     cmake --build "$dir" --target OstrelStateFuzzer -j "$OSTREL_JOBS"
     "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$dir/tests/fuzz/OstrelStateFuzzer" "$fuzz_seconds"
+}
+
+# Left out of the Windows run (see the README): the editor tests drive a text field through the
+# system's message queue, and under Wine the field does not see Return or Escape; the Linux build
+# runs them.
+windows_excluded_tests='^EditorTest\.|^GainFieldText\.'
+
+stage_windows()
+{
+    ostrel_build_windows_validator
+    ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR" \
+        -DOSTREL_BUILD_TESTS=ON
+    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests OstrelGainFieldTextTests \
+        OstrelWindowsEditorTests OstrelWindowsHostTests -j "$OSTREL_JOBS"
+    mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
+    run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
+        -j "$OSTREL_JOBS" -E "$windows_excluded_tests"
 }
 
 ostrel_install_packages
