@@ -70,21 +70,16 @@ stage_fuzz()
     "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$dir/tests/fuzz/OstrelStateFuzzer" "$fuzz_seconds"
 }
 
-# Left out of the Windows run (see the README): the editor tests drive a text field through the
-# system's message queue, and under Wine the field does not see Return or Escape; the Linux build
-# runs them.
-windows_excluded_tests='^EditorTest\.|^GainFieldText\.'
-
 stage_windows()
 {
     ostrel_build_windows_validator
     ostrel_build_windows_bundle -DOSTREL_WINDOWS_VALIDATOR="$OSTREL_WINDOWS_VALIDATOR" \
         -DOSTREL_BUILD_TESTS=ON
-    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests OstrelGainFieldTextTests \
+    cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests \
         OstrelWindowsEditorTests OstrelWindowsHostTests -j "$OSTREL_JOBS"
     mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
     run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
-        -j "$OSTREL_JOBS" -E "$windows_excluded_tests"
+        -j "$OSTREL_JOBS"
 }
 
 ostrel_install_packages
