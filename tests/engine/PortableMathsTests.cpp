@@ -1,3 +1,4 @@
+#include "FloatBits.h"
 #include "PortableMaths.h"
 #include "ResultDigest.h"
 
@@ -19,20 +20,6 @@
 // with the library's directly; everywhere, they are checked against digests of glibc's.
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}
-
-std::uint32_t toBits (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
 using ResultDigest::BitRange;
 
 const std::vector<BitRange> everyFloat{{0, 0x100000000u}};

@@ -1,3 +1,4 @@
+#include "FloatBits.h"
 #include "PortableMaths.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,6 @@
 #if defined(__GLIBC__)
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}
-
-std::uint32_t toBits (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
 // Called through a pointer, so that no compiler can turn powf (2, x) into a call of exp2f
 // (or anything else) and the library's own powf is what gets compared.
 float (*volatile libraryPowf) (float, float) = powf;
