@@ -4,8 +4,9 @@
 //
 //     OstrelBlockTiming [--repetitions=15] [--frames=393216]
 //
-// Prints one line per configuration: its name, the median time per frame in ns (wall clock) over
-// the repetitions, and the digest of the output of one untimed pass of --frames frames.
+// Prints one line per configuration: its name, the median and the shortest time per frame in ns
+// (wall clock) over the repetitions, and the digest of the output of one untimed pass of --frames
+// frames.
 
 #include "BlockRunner.h"
 #include "OutputDigest.h"
@@ -114,15 +115,16 @@ double median (std::vector<double> values)
 
 void printResults (const std::vector<Measurement>& measurements, const Options& options)
 {
-    std::printf ("# OstrelBlockTiming on %s: processBlock at 48 kHz, median of %d repetitions of "
+    std::printf ("# OstrelBlockTiming on %s: processBlock at 48 kHz, %d repetitions of "
                  "%d frames\n",
                  juce::SystemStats::getOperatingSystemName().toRawUTF8(), options.repetitions,
                  options.frames);
-    std::printf ("# configuration ns_per_frame digest\n");
+    std::printf ("# configuration median_ns_per_frame min_ns_per_frame digest\n");
 
     for (const auto& m : measurements)
-        std::printf ("%s %.3f %016" PRIx64 "\n", m.config.name().c_str(), median (m.nsPerFrame),
-                     m.digest);
+        std::printf ("%s %.3f %.3f %016" PRIx64 "\n", m.config.name().c_str(),
+                     median (m.nsPerFrame),
+                     *std::min_element (m.nsPerFrame.begin(), m.nsPerFrame.end()), m.digest);
 }
 } // namespace
 

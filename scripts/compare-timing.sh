@@ -7,9 +7,10 @@
 # $OSTREL_WINDOWS_BUILD_DIR, default build-windows-timing), then runs the two in turn, rounds times
 # (default 5), the Linux program first in odd rounds and the Windows one first in even rounds, so
 # that a change in the machine's load falls on both. Prints a table: per configuration the median
-# over the rounds of each program's median time per frame, their ratio, and whether the output
-# digests of all runs are equal. The raw output of every run is kept in
-# $OSTREL_WINDOWS_BUILD_DIR/timing. A benchmark, run by hand: never part of the tests.
+# over the rounds of each program's median time per frame and their ratio, the shortest times of
+# all the runs and their ratio, and whether the output digests of all runs are equal. The raw
+# output of every run is kept in $OSTREL_WINDOWS_BUILD_DIR/timing. A benchmark, run by hand:
+# never part of the tests.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -53,7 +54,8 @@ run_windows()
     ostrel_wine "$windows_program" "${timing_options[@]}" | tr -d '\r' >"$results/windows-$1.txt"
 }
 
-# The table, in Markdown, from the runs' outputs: per configuration the median of the medians.
+# The table, in Markdown, from the runs' outputs: per configuration the median over the runs of
+# their medians, and the shortest repetition of all the runs (the least disturbed by other work).
 print_table()
 {
     awk '
@@ -66,22 +68,35 @@ print_table()
             return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
         }
         FNR == 1 { platform = FILENAME ~ /windows-[0-9]+\.txt$/ ? "windows" : "linux" }
-        /^#/ || NF != 3 { next }
+        /^#/ || NF != 4 { next }
         {
             if (!($1 in seen)) { seen[$1] = 1; order[++count] = $1 }
-            times[platform, $1] = times[platform, $1] " " $2
-            if ((0, $1) in digest) { if (digest[0, $1] != $3) differs[$1] = 1 }
-            else digest[0, $1] = $3
+            medians[platform, $1] = medians[platform, $1] " " $2
+            if (!((platform, $1) in best) || $3 + 0 < best[platform, $1]) best[platform, $1] = $3 + 0
+            if ($1 in digest) { if (digest[$1] != $4) differs[$1] = 1 }
+            else digest[$1] = $4
         }
         END {
-            print "| configuration | Linux ns/frame | Windows ns/frame | Windows / Linux | outputs identical |"
-            print "|---|---|---|---|---|"
+            print "| configuration | Linux ns/frame | Windows ns/frame | Windows / Linux | Linux best | Windows best | best / best | outputs identical |"
+            print "|---|---|---|---|---|---|---|---|"
             for (k = 1; k <= count; ++k) {
                 c = order[k]
-                l = median(times["linux", c]); w = median(times["windows", c])
-                printf "| %s | %.2f | %.2f | %.3f | %s |\n", c, l, w, w / l, (c in differs) ? "no" : "yes"
+                l = median(medians["linux", c]); w = median(medians["windows", c])
+                bl = best["linux", c]; bw = best["windows", c]
+                printf "| %s | %.2f | %.2f | %.3f | %.2f | %.2f | %.3f | %s |\n", c, l, w, w / l, \
+                    bl, bw, bw / bl, (c in differs) ? "no" : "yes"
             }
         }' "$results"/linux-*.txt "$results"/windows-*.txt
+}
+
+# One Wine server for all the Windows runs, started before them: otherwise every run after a
+# pause starts the server and Wine's background programs anew, and they compete with the timing.
+start_wine_server()
+{
+    WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -p
+    trap 'WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -k || true' EXIT
+    ostrel_wine "$windows_program" --repetitions=1 --frames=4096 >/dev/null
+    sleep 5
 }
 
 ostrel_install_packages
@@ -91,6 +106,7 @@ build_windows
 
 rm -rf "$results"
 mkdir -p "$results"
+start_wine_server
 echo "Load before: $(uptime)"
 
 for ((round = 1; round <= rounds; ++round)); do
