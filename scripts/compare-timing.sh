@@ -5,7 +5,7 @@
 # which runs the program's own code natively) on this machine, and compares their outputs. Builds
 # OstrelBlockTiming for both (Linux in $OSTREL_BUILD_DIR, default build-timing; Windows in
 # $OSTREL_WINDOWS_BUILD_DIR, default build-windows-timing), then runs the two in turn, rounds times
-# (default 5), the Linux program first in odd rounds and the Windows one first in even rounds, so
+# (default 15), the Linux program first in odd rounds and the Windows one first in even rounds, so
 # that a change in the machine's load falls on both. Prints a table: per configuration the median
 # over the rounds of each program's median time per frame and their ratio, the shortest times of
 # all the runs and their ratio, and whether the output digests of all runs are equal. The raw
@@ -19,7 +19,7 @@ export OSTREL_WINDOWS_BUILD_DIR="${OSTREL_WINDOWS_BUILD_DIR:-$root/build-windows
 source "$root/scripts/common.sh"
 source "$root/scripts/windows.sh"
 
-rounds="${1:-5}"
+rounds="${1:-15}"
 shift || true
 timing_options=("$@")
 
