@@ -2,11 +2,10 @@
 
 #include "BenchSignals.h"
 #include "FusedLoop.h"
+#include "KeepBlock.h"
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
 #include "ReferenceShaper.h"
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
@@ -76,9 +75,10 @@ public:
     {
         feeder.copyNextInto (channels.data());
         loop.process (channels.data(), static_cast<int> (channels.size()), blockSize);
-        benchmark::DoNotOptimize (channels[0]);
-        benchmark::ClobberMemory();
+        keepBlock (channels[0]);
     }
+
+    const float* const* lastBlock() const override { return channels.data(); }
 
 private:
     FusedLoop loop;
@@ -110,9 +110,10 @@ public:
     {
         feeder.copyNextInto (buffer.getArrayOfWritePointers());
         processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
+        keepBlock (buffer.getReadPointer (0));
     }
+
+    const float* const* lastBlock() const override { return buffer.getArrayOfReadPointers(); }
 
 private:
     MarloAudioProcessor processor;
@@ -138,9 +139,10 @@ public:
     {
         feeder.copyNextInto (buffer.getArrayOfWritePointers());
         reference.process (buffer, channels, channels);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
+        keepBlock (buffer.getReadPointer (0));
     }
+
+    const float* const* lastBlock() const override { return buffer.getArrayOfReadPointers(); }
 
 private:
     ReferenceShaper reference;

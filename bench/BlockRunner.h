@@ -37,6 +37,9 @@ public:
     virtual ~BlockRunner() = default;
     virtual void processNextBlock() = 0;
 
+    // The channels of the block processed last, blockSize frames each.
+    virtual const float* const* lastBlock() const = 0;
+
     static std::unique_ptr<BlockRunner> create (Kind kind, const BenchConfig& config);
     static const char* nameOf (Kind kind);
 };
