@@ -44,9 +44,12 @@ std::uint64_t digestOfOutput (int channels, unsigned seed)
             const float special[]{std::numeric_limits<float>::quiet_NaN(),
                                   std::numeric_limits<float>::infinity(),
                                   -std::numeric_limits<float>::infinity(), 3.0e38f};
-            buffer.setSample (static_cast<int> (random() % (unsigned) channels),
-                              static_cast<int> (random() % (unsigned) buffer.getNumSamples()),
-                              special[random() % 4u]);
+            // One draw after the other: the order in which a call's arguments are worked out
+            // differs from compiler to compiler.
+            const auto value = special[random() % 4u];
+            const auto sample = static_cast<int> (random() % (unsigned) buffer.getNumSamples());
+            const auto channel = static_cast<int> (random() % (unsigned) channels);
+            buffer.setSample (channel, sample, value);
         }
 
         process (processor, buffer);
