@@ -261,7 +261,16 @@ void MarloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     StateRestoreRules::applyToSaved (state, parameters);
+    writeState (state, destData);
 
+    // A save is always one that restoring takes: a tree that has grown beyond the gate's bounds
+    // keeps only what names a parameter.
+    if (!StateTextGate::admitsBlock (destData.getData(), static_cast<int> (destData.getSize())))
+        writeState (StateRestoreRules::withParameterEntriesOnly (state, parameters), destData);
+}
+
+void MarloAudioProcessor::writeState (const juce::ValueTree& state, juce::MemoryBlock& destData)
+{
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }

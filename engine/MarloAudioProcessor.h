@@ -49,6 +49,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     static bool hasUsableRampLength (float sampleRate);
+    static void writeState (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateSmoothedTargets();

@@ -45,6 +45,15 @@ void StateRestoreRules::applyToSaved (juce::ValueTree& saved,
     replaceValuesThatAreNoNumber (saved, parameters);
 }
 
+juce::ValueTree
+StateRestoreRules::withParameterEntriesOnly (const juce::ValueTree& tree,
+                                             const juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree entriesOnly{tree.getType()};
+    addEntriesForUnnamedParameters (entriesOnly, parameters);
+    return entriesOnly;
+}
+
 // A tree read from XML keeps every occurrence of a repeated attribute as a property of its own;
 // the tree and the parameter tree read the first, a save writes the last. One pass rebuilds the
 // properties from their first occurrences, in their order.

@@ -22,6 +22,14 @@ public:
     static void applyToSaved (juce::ValueTree& saved,
                               const juce::AudioProcessorValueTreeState& parameters);
 
+    // A tree of the same type holding only the parameters' entries with their values in force,
+    // in identifier order: what a save writes when the whole tree would make a block that
+    // restoring refuses (a restored state at the edge of the bounds, grown by the entries the
+    // restore added).
+    static juce::ValueTree
+    withParameterEntriesOnly (const juce::ValueTree& tree,
+                              const juce::AudioProcessorValueTreeState& parameters);
+
 private:
     static void keepFirstOccurrences (juce::ValueTree& tree);
     static void replaceValuesThatAreNoNumber (juce::ValueTree& tree,

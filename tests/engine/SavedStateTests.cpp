@@ -1,6 +1,7 @@
 #include "ParameterIds.h"
 #include "ProcessorHelpers.h"
 #include "StateBlocks.h"
+#include "StateTextGate.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,39 @@ TEST (SavedState, SavingRightAfterARestoreWritesTheUsualOrder)
     EXPECT_EQ (afterEmpty.getSize(), 231u);
     EXPECT_EQ (std::string (static_cast<const char*> (afterEmpty.getData()) + 8, 222),
                std::string (freshStateText));
+}
+
+// A state at the edge of the gate's bounds grows when it is restored (entries for the parameters
+// it does not name) or saved (characters written as references): the save still restores the
+// same values, keeping only what names a parameter when the whole would be refused.
+TEST (SavedState, ASaveAlwaysRestores)
+{
+    const std::vector<std::pair<const char*, juce::String>> cases{
+        {"as many elements as the gate takes, four parameters unnamed",
+         rootWith (entry ("punch", "18.0") +
+                   juce::String::repeatedString ("<a/>", StateTextGate::maxElements - 2))},
+        {"an attribute of characters that a save escapes",
+         rootWith (entry ("input", "-7.5") + "<note text=\"" +
+                   juce::String::repeatedString ("<", StateTextGate::maxTextBytes / 2) + "\"/>")},
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        const auto block = blockFor (text);
+        ASSERT_TRUE (StateTextGate::admitsBlock (block.getData(), (int) block.getSize())) << name;
+
+        MarloAudioProcessor processor;
+        setValues (processor, startingValues);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        const auto restoredValues = valuesOf (processor);
+        EXPECT_NE (restoredValues, startingValues) << name;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        EXPECT_TRUE (StateTextGate::admitsBlock (saved.getData(), (int) saved.getSize())) << name;
+
+        MarloAudioProcessor reopened;
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (reopened), restoredValues) << name;
+    }
 }

@@ -167,6 +167,7 @@ repeat()
 block repeated-attribute "$(root "<PARAM id=\"punch\"$(repeat 40 ' value="16.0"')/>")"
 block many-attributes "$(root "<PARAM id=\"punch\" value=\"17.0\"$(repeat 40 ' a="1"')/>")"
 block many-elements "$(root "$(entry punch 18.0)$(repeat 1100 '<a/>')")"
+block elements-at-the-bound "$(root "$(entry punch 18.0)$(repeat 1022 '<a/>')")"
 block long-text "$(root "$(entry punch 19.0)$(repeat 400 'some text ')")"
 block exponent-by-reference "$(root "$(entry punch '1&#101;12345678&#57;0')")"
 
