@@ -218,12 +218,12 @@ private:
 
     Name readName()
     {
-        const Name name{position, 0};
+        const auto start = position;
 
         while (isNameCharacter (peek()))
             ++position;
 
-        return {name.start, position - name.start};
+        return {start, position - start};
     }
 
     // A reference after its '&': the character it stands for, or malformed. Only the five
