@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,40 +69,30 @@ const std::vector<float>& decibelArguments()
     static const auto arguments = uniformArguments (-1.2f, 1.2f);
     return arguments;
 }
+
+// maths/<name>/library and maths/<name>/portable over the same arguments. The functions stay
+// lambdas, so that each call can be inlined into the timed loop.
+template <typename Arguments, typename Library, typename Portable>
+void registerPair (const std::string& name, Arguments arguments, Library library, Portable portable)
+{
+    benchmark::RegisterBenchmark (("maths/" + name + "/library").c_str(),
+                                  [=] (benchmark::State& state)
+                                  { callOverArguments (state, arguments(), library); });
+    benchmark::RegisterBenchmark (("maths/" + name + "/portable").c_str(),
+                                  [=] (benchmark::State& state)
+                                  { callOverArguments (state, arguments(), portable); });
+}
 } // namespace
 
 void registerMathsBenchmarks()
 {
-    benchmark::RegisterBenchmark (
-        "maths/exp2/library", [] (benchmark::State& state)
-        { callOverArguments (state, exponents(), [] (float x) { return std::exp2 (x); }); });
-    benchmark::RegisterBenchmark ("maths/exp2/portable",
-                                  [] (benchmark::State& state) {
-                                      callOverArguments (state, exponents(),
-                                                         [] (float x)
-                                                         { return PortableMaths::exp2 (x); });
-                                  });
-    benchmark::RegisterBenchmark (
-        "maths/exp/library", [] (benchmark::State& state)
-        { callOverArguments (state, followerArguments(), [] (float x) { return std::exp (x); }); });
-    benchmark::RegisterBenchmark ("maths/exp/portable",
-                                  [] (benchmark::State& state)
-                                  {
-                                      callOverArguments (state, followerArguments(),
-                                                         [] (float x)
-                                                         { return PortableMaths::exp (x); });
-                                  });
-    benchmark::RegisterBenchmark ("maths/powerOfTen/library",
-                                  [] (benchmark::State& state) {
-                                      callOverArguments (state, decibelArguments(),
-                                                         [] (float x)
-                                                         { return std::pow (10.0f, x); });
-                                  });
-    benchmark::RegisterBenchmark ("maths/powerOfTen/portable",
-                                  [] (benchmark::State& state)
-                                  {
-                                      callOverArguments (state, decibelArguments(),
-                                                         [] (float x)
-                                                         { return PortableMaths::powerOfTen (x); });
-                                  });
+    registerPair (
+        "exp2", exponents, [] (float x) { return std::exp2 (x); },
+        [] (float x) { return PortableMaths::exp2 (x); });
+    registerPair (
+        "exp", followerArguments, [] (float x) { return std::exp (x); },
+        [] (float x) { return PortableMaths::exp (x); });
+    registerPair (
+        "powerOfTen", decibelArguments, [] (float x) { return std::pow (10.0f, x); },
+        [] (float x) { return PortableMaths::powerOfTen (x); });
 }

@@ -1,6 +1,6 @@
 #include "OutputDigest.h"
 
-#include <cstring>
+#include "FloatBits.h"
 
 void OutputDigest::addBlock (const float* const* channels, int numChannels, int numSamples)
 {
@@ -11,11 +11,7 @@ void OutputDigest::addBlock (const float* const* channels, int numChannels, int 
 void OutputDigest::addSamples (const float* samples, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        addBits (bits);
-    }
+        addBits (toBits (samples[i]));
 }
 
 void OutputDigest::addBits (std::uint32_t bits)

@@ -11,7 +11,7 @@ namespace
 {
 constexpr size_t targetSize = 1 << 20;
 
-const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+const auto& declaration = stateDeclaration;
 const std::string fiveEntries =
     "<PARAM id=\"input\" value=\"1.5\"/><PARAM id=\"output\" value=\"-2.0\"/>"
     "<PARAM id=\"punch\" value=\"60.0\"/><PARAM id=\"release\" value=\"120.0\"/>"

@@ -5,11 +5,14 @@
 #include "MarloAudioProcessorEditor.h"
 #include "MessageQueue.h"
 #include "ParameterIds.h"
+#include "ProcessorHelpers.h"
 #include "Typing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using ProcessorHelpers::parameterValue;
 
 namespace
 {
@@ -61,11 +64,6 @@ protected:
         return *dynamic_cast<juce::Label*> (editor->getChildComponent (id == inputId ? 3 : 4));
     }
 
-    float gain (const juce::String& id) const
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
     static void type (juce::Label& label, const juce::String& text)
     {
         ASSERT_TRUE (Typing::type (label, text));
@@ -77,12 +75,12 @@ protected:
                        const juce::String& description)
     {
         const auto& other = id == inputId ? outputId : inputId;
-        const auto otherBefore = gain (other);
+        const auto otherBefore = parameterValue (processor, other);
         auto& label = field (id);
 
         type (label, text);
 
-        const auto value = gain (id);
+        const auto value = parameterValue (processor, id);
         const auto& range = processor.parameters.getParameter (id)->getNormalisableRange();
 
         ASSERT_TRUE (std::isfinite (value)) << id << " typed " << description;
@@ -91,7 +89,8 @@ protected:
         EXPECT_EQ (range.snapToLegalValue (value), value) << id << " typed " << description;
         EXPECT_EQ (label.getText(), juce::String (static_cast<double> (value), 2) + " dB")
             << id << " typed " << description;
-        EXPECT_EQ (gain (other), otherBefore) << id << " typed " << description;
+        EXPECT_EQ (parameterValue (processor, other), otherBefore)
+            << id << " typed " << description;
     }
 
     void typeIntoBothFields (const juce::String& text, const juce::String& description)

@@ -36,17 +36,6 @@ juce::AudioBuffer<float> noise (int channels, int numSamples, unsigned seed)
     return buffer;
 }
 
-// Counts the values that the parameter tree hands to its listeners that are not finite.
-struct NonFiniteListener : juce::AudioProcessorValueTreeState::Listener
-{
-    void parameterChanged (const juce::String&, float newValue) override
-    {
-        calls += std::isfinite (newValue) ? 0 : 1;
-    }
-
-    int calls = 0;
-};
-
 // A processor prepared as a host prepares it, with every parameter away from its default, and a
 // twin that never sees the bad value: the two must keep sounding the same.
 class TwinProcessors
@@ -91,7 +80,7 @@ public:
     }
 
     MarloAudioProcessor damaged, intact;
-    NonFiniteListener listener;
+    NonFiniteValueCounter listener;
 };
 } // namespace
 
@@ -120,7 +109,7 @@ TEST (NonFiniteValues, ParametersKeepTheValueInForce)
             setParameter (twins.intact, *ids[p], laterSettings[p]);
             EXPECT_EQ (parameterValue (twins.damaged, *ids[p]), laterSettings[p]) << description;
             EXPECT_TRUE (twins.soundTheSame (60, 3u)) << description;
-            EXPECT_EQ (twins.listener.calls, 0) << description;
+            EXPECT_EQ (twins.listener.notFinite, 0) << description;
         }
     }
 }
@@ -150,7 +139,7 @@ TEST (NonFiniteValues, ParameterTreeTakesNoNotANumber)
         EXPECT_EQ (parameterValue (twins.damaged, *ids[p]), range.end) << *ids[p];
         value.setValue ("-inf");
         EXPECT_EQ (parameterValue (twins.damaged, *ids[p]), range.start) << *ids[p];
-        EXPECT_EQ (twins.listener.calls, 0) << *ids[p];
+        EXPECT_EQ (twins.listener.notFinite, 0) << *ids[p];
     }
 }
 

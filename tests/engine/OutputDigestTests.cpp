@@ -2,13 +2,14 @@
 // was recorded from the Linux build, whose output the reference tests prove to be the law's to
 // the bit: every platform the engine is built for must render the very same bits.
 
+#include "FloatBits.h"
 #include "ProcessorHelpers.h"
+#include "ResultDigest.h"
 #include "StretchedMaterial.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -16,9 +17,6 @@ using namespace ProcessorHelpers;
 
 namespace
 {
-constexpr std::uint64_t fnvOffset = 0xcbf29ce484222325ull;
-constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
-
 // Stretches of every kind with every setting changing now and then, blocks of any size, and now
 // and then a sample that is not finite; the whole material depends on the seed alone.
 std::uint64_t digestOfOutput (int channels, unsigned seed)
@@ -29,7 +27,7 @@ std::uint64_t digestOfOutput (int channels, unsigned seed)
 
     std::mt19937 random (seed);
     StretchedMaterial material (seed + 1u);
-    auto digest = fnvOffset;
+    auto digest = ResultDigest::Detail::fnvOffset;
 
     for (int block = 0; block < 1200; ++block)
     {
@@ -55,15 +53,8 @@ std::uint64_t digestOfOutput (int channels, unsigned seed)
         process (processor, buffer);
 
         for (int c = 0; c < channels; ++c)
-        {
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const auto sample = buffer.getSample (c, i);
-                std::uint32_t bits;
-                std::memcpy (&bits, &sample, sizeof (bits));
-                digest = (digest ^ bits) * fnvPrime;
-            }
-        }
+                digest = ResultDigest::Detail::mix (digest, toBits (buffer.getSample (c, i)));
     }
 
     return digest;

@@ -14,11 +14,6 @@ using namespace ProcessorHelpers;
 
 namespace
 {
-const char* const freshStateText =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"input\" value=\"0.0\"/>"
-    "<PARAM id=\"output\" value=\"0.0\"/><PARAM id=\"punch\" value=\"0.0\"/>"
-    "<PARAM id=\"release\" value=\"5.0\"/><PARAM id=\"speed\" value=\"0.0\"/></PARAMETERS>";
-
 // The five parameters in host order: punch, speed, release, input, output.
 using Values = std::array<float, 5>;
 const std::array<const juce::String*, 5> ids{&punchId, &speedId, &releaseId, &inputId, &outputId};
@@ -31,8 +26,7 @@ juce::MemoryBlock blockFor (const juce::String& xml, int terminatorBytes = 1)
 
 juce::String rootWith (const juce::String& children, const juce::String& root = "PARAMETERS")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + root + ">" + children + "</" + root +
-           ">";
+    return juce::String (stateDeclaration) + "<" + root + ">" + children + "</" + root + ">";
 }
 
 juce::String entry (const juce::String& id, const juce::String& value)
@@ -65,8 +59,7 @@ TEST (SavedState, FreshProcessorSavesTheDocumentedBlock)
     ASSERT_EQ (block.getSize(), 231u);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
     EXPECT_EQ (std::memcmp (bytes, "\x56\x43\x32\x21\xDE\x00\x00\x00", 8), 0);
-    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes + 8), 222),
-               std::string (freshStateText));
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes + 8), 222), freshStateText);
     EXPECT_EQ (bytes[230], 0);
 }
 
@@ -107,7 +100,7 @@ TEST (SavedState, RestoreCases)
                entry ("input", "1.5") + entry ("output", "-2.0");
     };
 
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const auto& declaration = stateDeclaration;
     const auto valid = blockFor (rootWith (full ("60.0", "120.0")));
     const Values validValues{60.0f, 50.0f, 120.0f, 1.5f, -2.0f};
 
@@ -204,9 +197,8 @@ TEST (SavedState, RestoreCases)
                    entry ("punch", "&x;") + "</PARAMETERS>"),
          startingValues},
         {"nested fifty thousand levels deep",
-         blockFor (juce::String (declaration) + "<PARAMETERS>" + entry ("punch", "60.0") +
-                   juce::String::repeatedString ("<a>", 50000) +
-                   juce::String::repeatedString ("</a>", 50000) + "</PARAMETERS>"),
+         blockFor (rootWith (entry ("punch", "60.0") + juce::String::repeatedString ("<a>", 50000) +
+                             juce::String::repeatedString ("</a>", 50000))),
          startingValues},
         {"an attribute repeated a hundred thousand times",
          blockFor (rootWith ("<PARAM id=\"punch\"" +
@@ -221,23 +213,12 @@ TEST (SavedState, RestoreCases)
     // Whatever a block holds, no parameter may take a value that is not finite, not even on the
     // way through the entries, since the audio thread may read it at any moment; and what the
     // processor saves afterwards restores the same values in a new processor.
-    struct ValuesOnTheWay : juce::AudioProcessorValueTreeState::Listener
-    {
-        void parameterChanged (const juce::String&, float newValue) override
-        {
-            if (!std::isfinite (newValue))
-                ++notFinite;
-        }
-
-        int notFinite = 0;
-    };
-
     for (const auto& c : cases)
     {
         MarloAudioProcessor processor;
         setValues (processor, startingValues);
 
-        ValuesOnTheWay valuesOnTheWay;
+        NonFiniteValueCounter valuesOnTheWay;
         for (const auto* id : ids)
             processor.parameters.addParameterListener (*id, &valuesOnTheWay);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
@@ -318,7 +299,7 @@ TEST (SavedState, SavingRightAfterARestoreWritesTheUsualOrder)
     fresh.getStateInformation (afterEmpty);
     EXPECT_EQ (afterEmpty.getSize(), 231u);
     EXPECT_EQ (std::string (static_cast<const char*> (afterEmpty.getData()) + 8, 222),
-               std::string (freshStateText));
+               freshStateText);
 }
 
 // A state at the edge of the gate's bounds grows when it is restored (entries for the parameters

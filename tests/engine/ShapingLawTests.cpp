@@ -2,13 +2,13 @@
 // compiled here, and on the same material they must give the same bits: the factors, the
 // followers' envelopes after every block and the shaped samples.
 
+#include "ReferenceComparison.h"
 #include "ShapingLaw.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cfloat>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -16,11 +16,6 @@
 #if OSTREL_HAS_SSE2
 namespace
 {
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
 // Noise at a level that changes from block to block, with silences, denormals, loud samples
 // and now and then a value that is not finite.
 class Material

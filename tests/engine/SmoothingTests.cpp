@@ -23,6 +23,16 @@ float toGain (float decibels)
 {
     return juce::Decibels::decibelsToGain (decibels);
 }
+
+// How many blocks it takes, this one included, until the probe shows the gain; gives up at 1000.
+int blocksUntilGain (MarloAudioProcessor& processor, float gain)
+{
+    int blocks = 1;
+    while (!juce::exactlyEqual (probeGain (processor), gain) && blocks < 1000)
+        ++blocks;
+
+    return blocks;
+}
 } // namespace
 
 TEST (Smoothing, RampLengthFollowsTheHostRate)
@@ -40,11 +50,8 @@ TEST (Smoothing, RampLengthFollowsTheHostRate)
         processor.prepareToPlay (c.rate, 1);
         setParameter (processor, outputId, -6.0f);
 
-        int blocks = 1;
-        while (!juce::exactlyEqual (probeGain (processor), toGain (-6.0f)) && blocks < 1000)
-            ++blocks;
-
-        EXPECT_EQ (blocks, std::max (c.steps, 1)) << c.rate << " Hz";
+        EXPECT_EQ (blocksUntilGain (processor, toGain (-6.0f)), std::max (c.steps, 1))
+            << c.rate << " Hz";
     }
 }
 
@@ -184,10 +191,7 @@ TEST (Smoothing, ANewTargetMidRampTakesTheFullLengthFromWhereItIs)
         reached = 20.0f * std::log10 (probeGain (processor));
 
     setParameter (processor, outputId, 0.0f);
-    int blocks = 1;
-    while (!juce::exactlyEqual (probeGain (processor), 1.0f) && blocks < 1000)
-        ++blocks;
 
     EXPECT_NEAR (reached, -6.0f, 1.0e-4f);
-    EXPECT_EQ (blocks, 44);
+    EXPECT_EQ (blocksUntilGain (processor, 1.0f), 44);
 }

@@ -2,6 +2,7 @@
 // hand-edited or older project may hold pass; texts beyond its bounds, and the constructs JUCE's
 // readers mishandle, do not.
 
+#include "StateBlocks.h"
 #include "StateTextGate.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,8 @@
 
 namespace
 {
-const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-
-const std::string freshState =
-    declaration +
-    "<PARAMETERS><PARAM id=\"input\" value=\"0.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
-    "<PARAM id=\"punch\" value=\"0.0\"/><PARAM id=\"release\" value=\"5.0\"/>"
-    "<PARAM id=\"speed\" value=\"0.0\"/></PARAMETERS>";
+const auto& declaration = stateDeclaration;
+const auto& freshState = freshStateText;
 
 std::string root (const std::string& children)
 {

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 
 using namespace ProcessorHelpers;
 

@@ -1,4 +1,5 @@
 #include "HostedOstrel.h"
+#include "MessageLoop.h"
 #include "ScreenGrab.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,6 @@ namespace
 {
 constexpr int editorWidth = 800;
 constexpr int editorHeight = 400;
-
-/** Runs the message loop in short slices until the condition holds or a generous limit passes. */
-template <typename Condition> bool runMessageLoopUntil (Condition condition)
-{
-    for (auto slice = 0; slice < 200; ++slice)
-    {
-        if (condition())
-            return true;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    }
-
-    return condition();
-}
 
 int countColours (const juce::Image& image)
 {

@@ -4,6 +4,7 @@
 #include "ParameterIds.h"
 #include "ReferenceShaper.h"
 
+#include <cmath>
 #include <vector>
 
 // Small conveniences for driving a processor the way a host does.
@@ -35,6 +36,17 @@ inline ReferenceShaper::Settings applySettings (MarloAudioProcessor& processor,
             parameterValue (processor, releaseId), parameterValue (processor, inputId),
             parameterValue (processor, outputId)};
 }
+
+// Counts the values that the parameter tree hands to its listeners that are not finite.
+struct NonFiniteValueCounter : juce::AudioProcessorValueTreeState::Listener
+{
+    void parameterChanged (const juce::String&, float newValue) override
+    {
+        notFinite += std::isfinite (newValue) ? 0 : 1;
+    }
+
+    int notFinite = 0;
+};
 
 inline void useChannels (MarloAudioProcessor& processor, int channels)
 {

@@ -1,5 +1,6 @@
 #include "ReferenceComparison.h"
 
+#include "FloatBits.h"
 #include "ProcessorHelpers.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 bool sameBits (float a, float b)
 {
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
+    return toBits (a) == toBits (b);
 }
 
 bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

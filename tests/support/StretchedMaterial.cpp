@@ -1,7 +1,8 @@
 #include "StretchedMaterial.h"
 
+#include "FloatBits.h"
+
 #include <cstdint>
-#include <cstring>
 
 void StretchedMaterial::fill (juce::AudioBuffer<float>& block)
 {
@@ -61,9 +62,7 @@ float StretchedMaterial::denormal()
     const auto bits = static_cast<std::uint32_t> (random());
     const auto magnitude = (bits >> 8) % 16 == 0 ? 0x00800000u : (bits & 0x007fffffu);
     const auto withSign = magnitude | (bits & 0x80000000u);
-    float value;
-    std::memcpy (&value, &withSign, sizeof (value));
-    return value;
+    return fromBits (withSign);
 }
 
 ReferenceShaper::Settings randomGridSettings (std::mt19937& random)

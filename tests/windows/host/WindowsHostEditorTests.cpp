@@ -2,24 +2,9 @@
 // shows it. Closing must return (CTest's time limit turns a hang into a failure).
 
 #include "HostedOstrel.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-template <typename Condition> bool runMessageLoopUntil (Condition condition)
-{
-    for (auto slice = 0; slice < 100; ++slice)
-    {
-        if (condition())
-            return true;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    }
-
-    return condition();
-}
-} // namespace
 
 TEST (WindowsHostEditor, OpensInAWindowAndClosesTwice)
 {
