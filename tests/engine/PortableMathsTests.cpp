@@ -1,3 +1,4 @@
+#include "BitSweep.h"
 #include "FloatBits.h"
 #include "PortableMaths.h"
 #include "ResultDigest.h"
@@ -5,13 +6,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <ostream>
 #include <sstream>
-#include <thread>
+#include <tuple>
 #include <vector>
 
 // Every check here is exhaustive: each float of a range, or every float there is, bit for bit,
@@ -57,120 +56,15 @@ enum class Denormals
     kept
 };
 
-struct Sweep
-{
-    std::uint64_t numChecked = 0, numMismatches = 0;
-    std::uint32_t firstMismatch = 0;
-};
-
-template <typename Ours, typename Theirs>
-Sweep compareRange (std::uint64_t begin, std::uint64_t end, Denormals denormals, Ours ours,
-                    Theirs theirs)
-{
-    Sweep sweep;
-    sweep.numChecked = end - begin;
-
-    const auto compare = [&]
-    {
-        for (auto bits = begin; bits < end; ++bits)
-        {
-            const auto x = fromBits (static_cast<std::uint32_t> (bits));
-
-            if (toBits (ours (x)) != toBits (theirs (x)) && sweep.numMismatches++ == 0)
-                sweep.firstMismatch = static_cast<std::uint32_t> (bits);
-        }
-    };
-
-    if (denormals == Denormals::flushed)
-    {
-        juce::ScopedNoDenormals noDenormals;
-        compare();
-    }
-    else
-    {
-        compare();
-    }
-
-    return sweep;
-}
-
-// The ranges laid end to end and cut into equal shares, one per thread.
-template <typename Ours, typename Theirs>
-Sweep compareAll (const std::vector<BitRange>& ranges, Denormals denormals, Ours ours,
-                  Theirs theirs)
-{
-    const auto numShares =
-        static_cast<std::uint64_t> (juce::jlimit (1u, 64u, std::thread::hardware_concurrency()));
-
-    std::uint64_t total = 0;
-
-    for (const auto& range : ranges)
-        total += range.end - range.begin;
-
-    std::vector<Sweep> sweeps (numShares);
-    std::vector<std::thread> workers;
-
-    for (std::uint64_t share = 0; share < numShares; ++share)
-    {
-        workers.emplace_back (
-            [&, share]
-            {
-                const auto first = total * share / numShares;
-                const auto last = total * (share + 1) / numShares;
-                std::uint64_t offset = 0;
-
-                for (const auto& range : ranges)
-                {
-                    const auto size = range.end - range.begin;
-                    const auto begin = std::max (first, offset);
-                    const auto end = std::min (last, offset + size);
-
-                    if (begin < end)
-                    {
-                        const auto part =
-                            compareRange (range.begin + begin - offset, range.begin + end - offset,
-                                          denormals, ours, theirs);
-
-                        if (sweeps[share].numMismatches == 0)
-                            sweeps[share].firstMismatch = part.firstMismatch;
-
-                        sweeps[share].numChecked += part.numChecked;
-                        sweeps[share].numMismatches += part.numMismatches;
-                    }
-
-                    offset += size;
-                }
-            });
-    }
-
-    for (auto& worker : workers)
-        worker.join();
-
-    Sweep result;
-
-    for (const auto& sweep : sweeps)
-    {
-        if (result.numMismatches == 0)
-            result.firstMismatch = sweep.firstMismatch;
-
-        result.numChecked += sweep.numChecked;
-        result.numMismatches += sweep.numMismatches;
-    }
-
-    return result;
-}
-
 template <typename Ours, typename Theirs>
 void expectIdentical (const std::vector<BitRange>& ranges, Denormals denormals, Ours ours,
                       Theirs theirs)
 {
-    std::uint64_t expectedCount = 0;
+    const auto sweep = denormals == Denormals::flushed
+                           ? BitSweep::compare<juce::ScopedNoDenormals> (ranges, ours, theirs)
+                           : BitSweep::compare<ResultDigest::NoThreadGuard> (ranges, ours, theirs);
 
-    for (const auto& range : ranges)
-        expectedCount += range.end - range.begin;
-
-    const auto sweep = compareAll (ranges, denormals, ours, theirs);
-
+    const auto expectedCount = ResultDigest::sizeOf (ranges);
     EXPECT_EQ (sweep.numChecked, expectedCount);
 
     if (sweep.numMismatches != 0)
@@ -209,13 +103,23 @@ namespace
 {
 // Called through pointers, so that the compiler can neither evaluate them itself nor swap one
 // for another: the library's own code is what gets compared.
-float (*volatile libraryExp2) (float) = exp2f;
-float (*volatile libraryExp) (float) = expf;
-float (*volatile libraryPow) (float, float) = powf;
+float (*volatile exp2fPointer) (float) = exp2f;
+float (*volatile expfPointer) (float) = expf;
+float (*volatile powfPointer) (float, float) = powf;
+
+float libraryExp2 (float x)
+{
+    return exp2fPointer (x);
+}
+
+float libraryExp (float x)
+{
+    return expfPointer (x);
+}
 
 float libraryPowerOfTen (float x)
 {
-    return libraryPow (10.0f, x);
+    return powfPointer (10.0f, x);
 }
 
 // The follower's coefficient, written as the follower writes it, with the exponential given.
@@ -225,46 +129,91 @@ float followerCoefficient (float milliseconds, float sampleRate, Exponential exp
     const auto samples = (milliseconds * 0.001f) * sampleRate;
     return 1.0f - exponential (-1.0f / samples);
 }
+
+// One of our functions and the library's, with the ranges where it matters for them whether
+// denormals are kept.
+struct LibraryFunction
+{
+    const char* name;
+    float (*ours) (float);
+    float (*library) (float);
+    std::vector<BitRange> denormalRanges;
+};
+
+void PrintTo (const LibraryFunction& function, std::ostream* stream)
+{
+    *stream << function.name;
+}
+
+const LibraryFunction libraryFunctions[]{
+    {"Exp2", ourExp2, libraryExp2, exp2DenormalRanges},
+    {"Exp", ourExp, libraryExp, expDenormalRanges},
+    {"PowerOfTen", ourPowerOfTen, libraryPowerOfTen, powerOfTenDenormalRanges},
+};
+
+// Each function is compared over every float (in two halves by sign) with denormals flushed,
+// and over its denormal ranges with them kept.
+enum class Sweep
+{
+    positiveFloats,
+    negativeFloats,
+    denormalRanges
+};
+
+const char* nameOf (Sweep sweep)
+{
+    switch (sweep)
+    {
+        case Sweep::positiveFloats:
+            return "ForEveryPositiveFloat";
+        case Sweep::negativeFloats:
+            return "ForEveryNegativeFloat";
+        case Sweep::denormalRanges:
+            return "WhereDenormalsAreKept";
+    }
+
+    return "";
+}
+
+void PrintTo (Sweep sweep, std::ostream* stream)
+{
+    *stream << nameOf (sweep);
+}
+
+class MatchesTheLibrary : public testing::TestWithParam<std::tuple<LibraryFunction, Sweep>>
+{
+};
 } // namespace
 
 //==============================================================================
-TEST (PortableMaths, Exp2MatchesTheLibraryForEveryPositiveFloat)
+TEST_P (MatchesTheLibrary, BitForBit)
 {
-    expectIdentical (everyPositiveFloat, Denormals::flushed, ourExp2,
-                     [] (float x) { return libraryExp2 (x); });
+    const auto& [function, sweep] = GetParam();
+
+    switch (sweep)
+    {
+        case Sweep::positiveFloats:
+            expectIdentical (everyPositiveFloat, Denormals::flushed, function.ours,
+                             function.library);
+            break;
+        case Sweep::negativeFloats:
+            expectIdentical (everyNegativeFloat, Denormals::flushed, function.ours,
+                             function.library);
+            break;
+        case Sweep::denormalRanges:
+            expectIdentical (function.denormalRanges, Denormals::kept, function.ours,
+                             function.library);
+            break;
+    }
 }
 
-TEST (PortableMaths, Exp2MatchesTheLibraryForEveryNegativeFloat)
-{
-    expectIdentical (everyNegativeFloat, Denormals::flushed, ourExp2,
-                     [] (float x) { return libraryExp2 (x); });
-}
-
-TEST (PortableMaths, Exp2MatchesTheLibraryWhereDenormalsAreKept)
-{
-    expectIdentical (exp2DenormalRanges, Denormals::kept, ourExp2,
-                     [] (float x) { return libraryExp2 (x); });
-}
+INSTANTIATE_TEST_SUITE_P (PortableMaths, MatchesTheLibrary,
+                          testing::Combine (testing::ValuesIn (libraryFunctions),
+                                            testing::Values (Sweep::positiveFloats,
+                                                             Sweep::negativeFloats,
+                                                             Sweep::denormalRanges)));
 
 //==============================================================================
-TEST (PortableMaths, ExpMatchesTheLibraryForEveryPositiveFloat)
-{
-    expectIdentical (everyPositiveFloat, Denormals::flushed, ourExp,
-                     [] (float x) { return libraryExp (x); });
-}
-
-TEST (PortableMaths, ExpMatchesTheLibraryForEveryNegativeFloat)
-{
-    expectIdentical (everyNegativeFloat, Denormals::flushed, ourExp,
-                     [] (float x) { return libraryExp (x); });
-}
-
-TEST (PortableMaths, ExpMatchesTheLibraryWhereDenormalsAreKept)
-{
-    expectIdentical (expDenormalRanges, Denormals::kept, ourExp,
-                     [] (float x) { return libraryExp (x); });
-}
-
 // Every argument the follower's coefficient can give at 44.1 kHz, from its fastest time (5 ms)
 // to its slowest (300 ms), bounds worked out as the follower works them out.
 TEST (PortableMaths, ExpMatchesTheLibraryOverTheFollowersArguments)
@@ -273,7 +222,7 @@ TEST (PortableMaths, ExpMatchesTheLibraryOverTheFollowersArguments)
     { return -1.0f / ((milliseconds * 0.001f) * 44100.0f); };
 
     expectIdentical (floatsBetween (argumentFor (5.0f), argumentFor (300.0f)), Denormals::flushed,
-                     ourExp, [] (float x) { return libraryExp (x); });
+                     ourExp, libraryExp);
 }
 
 // The whole coefficient, for every time in milliseconds from 5 to 300 and at the usual rates.
@@ -286,27 +235,8 @@ TEST (PortableMaths, FollowerCoefficientMatchesForEveryTime)
         expectIdentical (
             floatsBetween (5.0f, 300.0f), Denormals::kept,
             [sampleRate] (float ms) { return followerCoefficient (ms, sampleRate, ourExp); },
-            [sampleRate] (float ms) {
-                return followerCoefficient (ms, sampleRate,
-                                            [] (float x) { return libraryExp (x); });
-            });
+            [sampleRate] (float ms) { return followerCoefficient (ms, sampleRate, libraryExp); });
     }
-}
-
-//==============================================================================
-TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryPositiveFloat)
-{
-    expectIdentical (everyPositiveFloat, Denormals::flushed, ourPowerOfTen, libraryPowerOfTen);
-}
-
-TEST (PortableMaths, PowerOfTenMatchesTheLibraryForEveryNegativeFloat)
-{
-    expectIdentical (everyNegativeFloat, Denormals::flushed, ourPowerOfTen, libraryPowerOfTen);
-}
-
-TEST (PortableMaths, PowerOfTenMatchesTheLibraryWhereDenormalsAreKept)
-{
-    expectIdentical (powerOfTenDenormalRanges, Denormals::kept, ourPowerOfTen, libraryPowerOfTen);
 }
 
 // JUCE's decibel conversion is 10^(dB / 20) above -100 dB, written as powf (10, dB * 0.05f):
@@ -335,32 +265,43 @@ struct GlibcDigests
     std::uint64_t everyFloatFlushed, denormalRangesKept;
 };
 
-constexpr GlibcDigests glibcExp2{0x09aa24e1b980a81bull, 0x958129e00ebe9bb7ull};
-constexpr GlibcDigests glibcExp{0x6b24a00a913ddcebull, 0x647d42a69fafac4dull};
-constexpr GlibcDigests glibcPowerOfTen{0x37b11e429d334232ull, 0xc47799fe86c1d362ull};
-
-template <typename Function>
-void expectGlibcDigests (const GlibcDigests& expected, const std::vector<BitRange>& denormalRanges,
-                         Function function)
+// One of our functions, glibc's digests of the same function and its denormal ranges.
+struct DigestedFunction
 {
-    EXPECT_EQ (ResultDigest::digestOf<juce::ScopedNoDenormals> (everyFloat, function),
-               expected.everyFloatFlushed);
-    EXPECT_EQ (ResultDigest::digestOf<ResultDigest::NoThreadGuard> (denormalRanges, function),
-               expected.denormalRangesKept);
+    const char* name;
+    float (*ours) (float);
+    GlibcDigests glibc;
+    std::vector<BitRange> denormalRanges;
+};
+
+void PrintTo (const DigestedFunction& function, std::ostream* stream)
+{
+    *stream << function.name;
 }
+
+const DigestedFunction digestedFunctions[]{
+    {"Exp2", ourExp2, {0x09aa24e1b980a81bull, 0x958129e00ebe9bb7ull}, exp2DenormalRanges},
+    {"Exp", ourExp, {0x6b24a00a913ddcebull, 0x647d42a69fafac4dull}, expDenormalRanges},
+    {"PowerOfTen",
+     ourPowerOfTen,
+     {0x37b11e429d334232ull, 0xc47799fe86c1d362ull},
+     powerOfTenDenormalRanges},
+};
+
+class GivesGlibcsResults : public testing::TestWithParam<DigestedFunction>
+{
+};
 } // namespace
 
-TEST (PortableMaths, Exp2GivesGlibcsResultsForEveryFloat)
+TEST_P (GivesGlibcsResults, ForEveryFloat)
 {
-    expectGlibcDigests (glibcExp2, exp2DenormalRanges, ourExp2);
+    const auto& function = GetParam();
+
+    EXPECT_EQ (ResultDigest::digestOf<juce::ScopedNoDenormals> (everyFloat, function.ours),
+               function.glibc.everyFloatFlushed);
+    EXPECT_EQ (ResultDigest::digestOf<ResultDigest::NoThreadGuard> (function.denormalRanges,
+                                                                    function.ours),
+               function.glibc.denormalRangesKept);
 }
 
-TEST (PortableMaths, ExpGivesGlibcsResultsForEveryFloat)
-{
-    expectGlibcDigests (glibcExp, expDenormalRanges, ourExp);
-}
-
-TEST (PortableMaths, PowerOfTenGivesGlibcsResultsForEveryFloat)
-{
-    expectGlibcDigests (glibcPowerOfTen, powerOfTenDenormalRanges, ourPowerOfTen);
-}
+INSTANTIATE_TEST_SUITE_P (PortableMaths, GivesGlibcsResults, testing::ValuesIn (digestedFunctions));

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FloatBits.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,43 @@ struct BitRange
 struct NoThreadGuard
 {
 };
+
+// The number of bit patterns in the ranges.
+inline std::uint64_t sizeOf (const std::vector<BitRange>& ranges)
+{
+    std::uint64_t total = 0;
+
+    for (const auto& range : ranges)
+        total += range.end - range.begin;
+
+    return total;
+}
+
+// How many threads go through the ranges: one per hardware thread, at most 64.
+inline unsigned numWorkerThreads()
+{
+    return std::clamp (std::thread::hardware_concurrency(), 1u, 64u);
+}
+
+// Calls visit (bits) for the bit pattern at each of the positions [first, last) of the ranges
+// laid end to end, in order.
+template <typename Visit>
+void forEachBitPattern (const std::vector<BitRange>& ranges, std::uint64_t first,
+                        std::uint64_t last, Visit&& visit)
+{
+    std::uint64_t offset = 0;
+
+    for (const auto& range : ranges)
+    {
+        const auto size = range.end - range.begin;
+        const auto begin = std::max (first, offset), end = std::min (last, offset + size);
+
+        for (auto position = begin; position < end; ++position)
+            visit (static_cast<std::uint32_t> (range.begin + position - offset));
+
+        offset += size;
+    }
+}
 
 namespace Detail
 {
@@ -40,28 +78,14 @@ std::uint64_t digestPiece (const std::vector<BitRange>& ranges, std::uint64_t fi
                            std::uint64_t last, Function& function)
 {
     std::uint64_t lanes[4]{fnvOffset, fnvOffset, fnvOffset, fnvOffset};
-    std::uint64_t position = first, offset = 0;
+    std::uint64_t index = 0;
 
-    for (const auto& range : ranges)
-    {
-        const auto size = range.end - range.begin;
-
-        for (; position < last && position < offset + size; ++position)
-        {
-            float argument;
-            const auto bits = static_cast<std::uint32_t> (range.begin + position - offset);
-            std::memcpy (&argument, &bits, sizeof (argument));
-
-            const auto result = function (argument);
-            std::uint32_t resultBits;
-            std::memcpy (&resultBits, &result, sizeof (resultBits));
-
-            auto& lane = lanes[(position - first) % 4];
-            lane = mix (lane, resultBits);
-        }
-
-        offset += size;
-    }
+    forEachBitPattern (ranges, first, last,
+                       [&] (std::uint32_t bits)
+                       {
+                           auto& lane = lanes[index++ % 4];
+                           lane = mix (lane, toBits (function (fromBits (bits))));
+                       });
 
     auto digest = fnvOffset;
 
@@ -81,11 +105,7 @@ std::uint64_t digestOf (const std::vector<BitRange>& ranges, Function function)
 {
     constexpr std::uint64_t numPieces = 256;
 
-    std::uint64_t total = 0;
-
-    for (const auto& range : ranges)
-        total += range.end - range.begin;
-
+    const auto total = sizeOf (ranges);
     std::vector<std::uint64_t> pieceDigests (numPieces);
     std::atomic<std::uint64_t> nextPiece{0};
 
@@ -99,10 +119,9 @@ std::uint64_t digestOf (const std::vector<BitRange>& ranges, Function function)
                                                        total * (piece + 1) / numPieces, function);
     };
 
-    const auto numThreads = std::clamp (std::thread::hardware_concurrency(), 1u, 64u);
     std::vector<std::thread> workers;
 
-    for (unsigned t = 0; t < numThreads; ++t)
+    for (auto t = numWorkerThreads(); t > 0; --t)
         workers.emplace_back (work);
 
     for (auto& worker : workers)
