@@ -34,26 +34,20 @@ set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")
 # Passed on to try_compile projects, which read this file again.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES OSTREL_MINGW_HEADERS)
 
-if(NOT OSTREL_MINGW_HEADERS AND DEFINED ENV{OSTREL_MINGW_HEADERS})
-    set(OSTREL_MINGW_HEADERS "$ENV{OSTREL_MINGW_HEADERS}")
-endif()
-
 if(OSTREL_MINGW_HEADERS)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                     OUTPUT_VARIABLE ostrel_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
     get_filename_component(ostrel_gcc_dir "${ostrel_libgcc}" DIRECTORY)
-    set(ostrel_c_includes
-        "-nostdinc -isystem ${ostrel_gcc_dir}/include -isystem ${ostrel_gcc_dir}/include-fixed"
-        "-isystem ${OSTREL_MINGW_HEADERS} -idirafter /usr/${ostrel_triplet}/include")
-    string(JOIN " " ostrel_c_includes ${ostrel_c_includes})
-    set(ostrel_cxx_includes
-        "-nostdinc -isystem ${ostrel_gcc_dir}/include/c++"
-        "-isystem ${ostrel_gcc_dir}/include/c++/${ostrel_triplet}"
-        "-isystem ${ostrel_gcc_dir}/include/c++/backward"
+    # C searches GCC's own folders, the newer headers, and the system's folder last; C++ searches
+    # GCC's C++ folders before all of them.
+    string(CONCAT ostrel_c_includes
         "-isystem ${ostrel_gcc_dir}/include -isystem ${ostrel_gcc_dir}/include-fixed"
-        "-isystem ${OSTREL_MINGW_HEADERS} -idirafter /usr/${ostrel_triplet}/include")
-    string(JOIN " " ostrel_cxx_includes ${ostrel_cxx_includes})
-    set(CMAKE_C_FLAGS_INIT "${ostrel_c_includes}")
-    set(CMAKE_CXX_FLAGS_INIT "${ostrel_cxx_includes}")
+        " -isystem ${OSTREL_MINGW_HEADERS} -idirafter /usr/${ostrel_triplet}/include")
+    string(CONCAT ostrel_cxx_includes
+        "-isystem ${ostrel_gcc_dir}/include/c++"
+        " -isystem ${ostrel_gcc_dir}/include/c++/${ostrel_triplet}"
+        " -isystem ${ostrel_gcc_dir}/include/c++/backward")
+    set(CMAKE_C_FLAGS_INIT "-nostdinc ${ostrel_c_includes}")
+    set(CMAKE_CXX_FLAGS_INIT "-nostdinc ${ostrel_cxx_includes} ${ostrel_c_includes}")
     set(CMAKE_RC_FLAGS_INIT "-I ${OSTREL_MINGW_HEADERS}")
 endif()

@@ -30,16 +30,13 @@ results="$OSTREL_WINDOWS_BUILD/timing"
 build_linux()
 {
     ostrel_configure -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_TIMING=ON \
-        -DOSTREL_VST3_VALIDATOR= >/dev/null
+        >/dev/null
     cmake --build "$OSTREL_BUILD" --target OstrelBlockTiming -j "$OSTREL_JOBS"
 }
 
 build_windows()
 {
-    ostrel_fetch_mingw_headers
-    ostrel_build_windows_codecs
-    ostrel_prepare_wine
-    ostrel_windows_configure -DOSTREL_BUILD_TIMING=ON >/dev/null
+    ostrel_prepare_windows_build -DOSTREL_BUILD_TIMING=ON >/dev/null
     cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelBlockTiming -j "$OSTREL_JOBS"
 }
 

@@ -105,6 +105,34 @@ ostrel_unpack_vst3sdk()
     mv "$staging" "$source"
 }
 
+# Builds the validator target of the vst3sdk sources through the CMake project in project (the SDK
+# itself, or one that enters it), in a fresh build folder, with the SDK's examples, VSTGUI and
+# post-build steps off, and installs the program as binary (the whole file or nothing). tests:
+# find's tests that pick the program out of the build folder, as one list of words; the arguments
+# after them: CMake options of the caller's.
+ostrel_build_vst3sdk_validator()
+{
+    local project="$1" build="$2" binary="$3" tests
+    read -ra tests <<<"$4"
+    shift 4
+    rm -rf "$build"
+    cmake -S "$project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" \
+        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF \
+        -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
+        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF \
+        -DSMTG_RUN_VST_VALIDATOR=OFF \
+        -DSMTG_CREATE_PLUGIN_LINK=OFF || return 1
+    cmake --build "$build" --target validator -j "$OSTREL_JOBS" || return 1
+    local built
+    built="$(find "$build" -type f "${tests[@]}" -print -quit)"
+    if [ -z "$built" ]; then
+        echo "The vst3sdk build produced no $(basename "$binary") under $build" >&2
+        return 1
+    fi
+    cp "$built" "$binary.partial"
+    mv "$binary.partial" "$binary"
+}
+
 ostrel_build_validator()
 {
     local dir="$OSTREL_CACHE/vst3sdk"
@@ -116,22 +144,8 @@ ostrel_build_validator()
     ostrel_prepare_source_list || return 1
     ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
     ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source" || return 1
-    rm -rf "$dir/build"
-    cmake -S "$dir/source" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF \
-        -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
-        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF \
-        -DSMTG_RUN_VST_VALIDATOR=OFF \
-        -DSMTG_CREATE_PLUGIN_LINK=OFF || return 1
-    cmake --build "$dir/build" --target validator -j "$OSTREL_JOBS" || return 1
-    local built
-    built="$(find "$dir/build" -type f -name validator -perm -u+x -print -quit)"
-    if [ -z "$built" ]; then
-        echo "The vst3sdk build produced no validator binary under $dir/build" >&2
-        return 1
-    fi
-    cp "$built" "$binary.partial"
-    mv "$binary.partial" "$binary"
+    ostrel_build_vst3sdk_validator "$dir/source" "$dir/build" "$binary" \
+        "-name validator -perm -u+x" || return 1
     OSTREL_VST3_VALIDATOR="$binary"
 }
 

@@ -93,11 +93,11 @@ ostrel_build_windows_codec()
     cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
         -DCMAKE_INSTALL_PREFIX="$OSTREL_WINDOWS_CODECS.partial" "$@" >"$work/configure.log" || {
-        cat "$work/configure.log"
+        cat "$work/configure.log" >&2
         return 1
     }
     cmake --build "$work/build" -j "$OSTREL_JOBS" >"$work/build.log" || {
-        tail -n 50 "$work/build.log"
+        tail -n 50 "$work/build.log" >&2
         return 1
     }
     cmake --install "$work/build" >/dev/null || return 1
@@ -125,7 +125,8 @@ ostrel_build_windows_codecs()
 }
 
 # Wine runs the Windows programs of the build (JUCE's manifest helper, the validator, the tests),
-# in a prefix of its own inside the build folder, quietly.
+# in a prefix of its own inside the build folder, quietly; ostrel_windows_configure hands the
+# prefix to CMake.
 OSTREL_WINE_PREFIX="$OSTREL_WINDOWS_BUILD/wine"
 
 ostrel_wine()
@@ -150,7 +151,18 @@ ostrel_windows_configure()
         -DOSTREL_MINGW_HEADERS="$OSTREL_MINGW_HEADERS" \
         -DOSTREL_WINDOWS_CODECS="$OSTREL_WINDOWS_CODECS" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="env;WINEPREFIX=$OSTREL_WINE_PREFIX;WINEDEBUG=-all;wine" \
+        -DOSTREL_WINE_PREFIX="$OSTREL_WINE_PREFIX" \
         -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF "$@"
+}
+
+# The Windows build configured (arguments: further CMake options), after what it needs: the newer
+# mingw-w64 headers, the codecs and the Wine prefix.
+ostrel_prepare_windows_build()
+{
+    ostrel_fetch_mingw_headers || return 1
+    ostrel_build_windows_codecs || return 1
+    ostrel_prepare_wine || return 1
+    ostrel_windows_configure "$@"
 }
 
 # The Windows bundle, and a zip of it to copy to a Windows machine.
@@ -159,10 +171,7 @@ OSTREL_WINDOWS_ZIP="$OSTREL_WINDOWS_BUILD/Ostrel-windows-x64.vst3.zip"
 
 ostrel_build_windows_bundle()
 {
-    ostrel_fetch_mingw_headers || return 1
-    ostrel_build_windows_codecs || return 1
-    ostrel_prepare_wine || return 1
-    ostrel_windows_configure "$@" || return 1
+    ostrel_prepare_windows_build "$@" || return 1
     cmake --build "$OSTREL_WINDOWS_BUILD" --target Ostrel_VST3 -j "$OSTREL_JOBS" || return 1
     if [ ! -f "$OSTREL_WINDOWS_BUNDLE/Contents/Resources/moduleinfo.json" ]; then
         echo "The Windows bundle has no moduleinfo.json: $OSTREL_WINDOWS_BUNDLE" >&2
@@ -189,24 +198,9 @@ ostrel_build_windows_validator()
         ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
         ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source" || return 1
     fi
-    rm -rf "$dir/build-windows"
-    cmake -S "$OSTREL_ROOT/tests/windows/validator" -B "$dir/build-windows" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release \
+    ostrel_build_vst3sdk_validator "$OSTREL_ROOT/tests/windows/validator" "$dir/build-windows" \
+        "$binary" "-name validator.exe" \
         -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
-        -DOSTREL_VST3SDK_SOURCE="$dir/source" \
-        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF \
-        -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
-        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF \
-        -DSMTG_RUN_VST_VALIDATOR=OFF \
-        -DSMTG_CREATE_PLUGIN_LINK=OFF || return 1
-    cmake --build "$dir/build-windows" --target validator -j "$OSTREL_JOBS" || return 1
-    local built
-    built="$(find "$dir/build-windows" -type f -name validator.exe -print -quit)"
-    if [ -z "$built" ]; then
-        echo "The vst3sdk build produced no validator.exe under $dir/build-windows" >&2
-        return 1
-    fi
-    cp "$built" "$binary.partial"
-    mv "$binary.partial" "$binary"
+        -DOSTREL_VST3SDK_SOURCE="$dir/source" || return 1
     OSTREL_WINDOWS_VALIDATOR="$binary"
 }
