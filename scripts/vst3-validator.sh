@@ -133,6 +133,19 @@ ostrel_build_vst3sdk_validator()
     mv "$binary.partial" "$binary"
 }
 
+# The vst3sdk sources in dir/source (the folder appears whole or not at all), fetched, checked and
+# unpacked unless they are there already.
+ostrel_vst3sdk_source()
+{
+    local dir="$1"
+    if [ -f "$dir/source/CMakeLists.txt" ]; then
+        return 0
+    fi
+    ostrel_prepare_source_list || return 1
+    ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
+    ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source"
+}
+
 ostrel_build_validator()
 {
     local dir="$OSTREL_CACHE/vst3sdk"
@@ -141,9 +154,7 @@ ostrel_build_validator()
         OSTREL_VST3_VALIDATOR="$binary"
         return 0
     fi
-    ostrel_prepare_source_list || return 1
-    ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
-    ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source" || return 1
+    ostrel_vst3sdk_source "$dir" || return 1
     ostrel_build_vst3sdk_validator "$dir/source" "$dir/build" "$binary" \
         "-name validator -perm -u+x" || return 1
     OSTREL_VST3_VALIDATOR="$binary"

@@ -193,11 +193,7 @@ ostrel_build_windows_validator()
         OSTREL_WINDOWS_VALIDATOR="$binary"
         return 0
     fi
-    if [ ! -f "$dir/source/CMakeLists.txt" ]; then
-        ostrel_prepare_source_list || return 1
-        ostrel_fetch_vst3sdk_tarballs "$dir/downloads" || return 1
-        ostrel_unpack_vst3sdk "$dir/downloads" "$dir/source" || return 1
-    fi
+    ostrel_vst3sdk_source "$dir" || return 1
     ostrel_build_vst3sdk_validator "$OSTREL_ROOT/tests/windows/validator" "$dir/build-windows" \
         "$binary" "-name validator.exe" \
         -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
