@@ -78,8 +78,14 @@ stage_windows()
     cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests \
         OstrelWindowsEditorTests OstrelWindowsHostTests -j "$OSTREL_JOBS"
     mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
+    # The tests start the prefix's Wine server as they need it; it starts fresh on this stage's
+    # display and ends with the stage, with whatever is left running in it.
+    ostrel_stop_wine
+    local status=0
     run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
-        -j "$OSTREL_JOBS"
+        -j "$OSTREL_JOBS" || status=$?
+    ostrel_stop_wine
+    return "$status"
 }
 
 ostrel_install_packages

@@ -124,24 +124,46 @@ ostrel_build_windows_codecs()
     mv "$OSTREL_WINDOWS_CODECS.partial" "$OSTREL_WINDOWS_CODECS"
 }
 
-# Wine runs the Windows programs of the build (JUCE's manifest helper, the validator, the tests),
-# in a prefix of its own inside the build folder, quietly; ostrel_windows_configure hands the
-# prefix to CMake.
+# Wine runs the Windows programs of the build (JUCE's manifest helper, the validator, the tests)
+# in a prefix of its own inside the build folder, always through tests/windows/run-under-wine.sh;
+# ostrel_windows_configure hands both to CMake.
 OSTREL_WINE_PREFIX="$OSTREL_WINDOWS_BUILD/wine"
+OSTREL_WINE_RUNNER="$OSTREL_ROOT/tests/windows/run-under-wine.sh"
 
 ostrel_wine()
 {
-    WINEPREFIX="$OSTREL_WINE_PREFIX" WINEDEBUG=-all wine "$@"
+    bash "$OSTREL_WINE_RUNNER" "$OSTREL_WINE_PREFIX" "$@"
+}
+
+# Ends the prefix's Wine server and every program still running in it.
+ostrel_stop_wine()
+{
+    WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -k 2>/dev/null || true
+}
+
+# Under Wine, JUCE asks DirectWrite for its default sans-serif typeface as "Bitstream Vera Sans"
+# (on Windows it asks for Verdana, which Windows ships). No font of that name is installed here, and
+# without it JUCE draws no text at all: the editor's value boxes and gain fields stay empty. Wine's
+# font replacements name DejaVu Sans (fonts-dejavu-core), Bitstream Vera's successor, in its place.
+ostrel_replace_wine_fonts()
+{
+    if grep -qF '"Bitstream Vera Sans"="DejaVu Sans"' "$OSTREL_WINE_PREFIX/user.reg" 2>/dev/null; then
+        return 0
+    fi
+    ostrel_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Bitstream Vera Sans" \
+        /t REG_SZ /d "DejaVu Sans" /f >/dev/null || return 1
+    # The server writes the registry to the prefix's files as it ends.
+    ostrel_stop_wine
 }
 
 ostrel_prepare_wine()
 {
-    if [ -f "$OSTREL_WINE_PREFIX/system.reg" ]; then
-        return 0
+    if [ ! -f "$OSTREL_WINE_PREFIX/system.reg" ]; then
+        mkdir -p "$OSTREL_WINE_PREFIX"
+        WINEPREFIX="$OSTREL_WINE_PREFIX" WINEARCH=win64 WINEDEBUG=-all wineboot -i || return 1
+        WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -w
     fi
-    mkdir -p "$OSTREL_WINE_PREFIX"
-    WINEPREFIX="$OSTREL_WINE_PREFIX" WINEARCH=win64 WINEDEBUG=-all wineboot -i || return 1
-    WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -w
+    ostrel_replace_wine_fonts
 }
 
 ostrel_windows_configure()
@@ -150,7 +172,7 @@ ostrel_windows_configure()
         -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
         -DOSTREL_MINGW_HEADERS="$OSTREL_MINGW_HEADERS" \
         -DOSTREL_WINDOWS_CODECS="$OSTREL_WINDOWS_CODECS" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="env;WINEPREFIX=$OSTREL_WINE_PREFIX;WINEDEBUG=-all;wine" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="bash;$OSTREL_WINE_RUNNER;$OSTREL_WINE_PREFIX" \
         -DOSTREL_WINE_PREFIX="$OSTREL_WINE_PREFIX" \
         -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF "$@"
 }

@@ -1,9 +1,13 @@
 // The editor of the Windows build, in process under Wine: on the desktop in a window of its own
 // and closed again (the window's display-refresh thread must stop when the window goes), and
-// painted into images, both JUCE's native Windows image and the software one, kept as pictures.
+// painted into images, both JUCE's native Windows image and the software one, kept as pictures:
+// the skin, the knobs, and the texts of the five boxes, which follow the values.
 
 #include "MarloAudioProcessor.h"
 #include "MessageQueue.h"
+#include "ParameterIds.h"
+#include "ProcessorHelpers.h"
+#include "Typing.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,77 @@ juce::Image paintEditor (juce::Component& editor, juce::ImageType const& type)
     }
     return image;
 }
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (pixelsA.getPixelColour (x, y) != pixelsB.getPixelColour (x, y))
+                ++differing;
+
+    return differing;
+}
+
+// A text drawn in one of the boxes changes far more pixels than this (here "5 ms", the shortest,
+// changes 118 with the native renderer and 147 with the software one); a text not drawn, none.
+constexpr int fewestGlyphPixels = 40;
+
+struct Renderer
+{
+    const char* name;
+    const juce::ImageType& type;
+};
+
+const juce::NativeImageType nativeImage;
+const juce::SoftwareImageType softwareImage;
+const Renderer renderers[]{{"native", nativeImage}, {"software", softwareImage}};
+
+class WindowsEditorPaint : public testing::Test
+{
+protected:
+    MarloAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor{processor.createEditor()};
+
+    // The five boxes with text: the value boxes of the punch, speed and release knobs, then the
+    // input and output gain fields.
+    std::vector<juce::Label*> textBoxes() const
+    {
+        std::vector<juce::Label*> boxes;
+
+        for (auto* child : editor->getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child))
+                for (auto* part : knob->getChildren())
+                    if (auto* box = dynamic_cast<juce::Label*> (part))
+                        boxes.push_back (box);
+
+        for (auto* child : editor->getChildren())
+            if (auto* field = dynamic_cast<juce::Label*> (child))
+                boxes.push_back (field);
+
+        return boxes;
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& box) const
+    {
+        return editor->getLocalArea (&box, box.getLocalBounds());
+    }
+
+    // The pixels of the box that its text changes: the editor painted as it is, and again with
+    // the box's text taken away.
+    int glyphPixels (juce::Label& box, const juce::ImageType& type)
+    {
+        const auto withText = paintEditor (*editor, type);
+        const auto text = box.getText();
+        box.setText ({}, juce::dontSendNotification);
+        const auto withoutText = paintEditor (*editor, type);
+        box.setText (text, juce::dontSendNotification);
+        return countDifferingPixels (withText, withoutText, areaOf (box));
+    }
+};
 } // namespace
 
 TEST (WindowsEditor, OpensOnTheDesktopAndClosesAgain)
@@ -98,24 +173,57 @@ TEST (WindowsEditor, OpensOnTheDesktopAndClosesAgain)
     }
 }
 
-TEST (WindowsEditor, PaintsInProcessWithBothRenderers)
+TEST_F (WindowsEditorPaint, EveryBoxShowsItsTextWithBothRenderers)
 {
-    MarloAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    ASSERT_NE (editor, nullptr);
+    const auto boxes = textBoxes();
+    ASSERT_EQ (boxes.size(), 5u);
 
-    const auto native = paintEditor (*editor, juce::NativeImageType());
-    const auto software = paintEditor (*editor, juce::SoftwareImageType());
-
-    for (const auto* image : {&native, &software})
+    for (const auto& renderer : renderers)
     {
-        EXPECT_EQ (image->getWidth(), 800);
-        EXPECT_EQ (image->getHeight(), 400);
-        EXPECT_EQ (countTransparentPixels (*image), 0);
-        // The skin, three knobs and two fields: far from a flat fill.
-        EXPECT_GT (countDistinctColours (*image), 100);
-    }
+        SCOPED_TRACE (renderer.name);
+        const auto image = paintEditor (*editor, renderer.type);
 
-    EXPECT_TRUE (writePng (native, artifactFile ("windows-editor-native.png")));
-    EXPECT_TRUE (writePng (software, artifactFile ("windows-editor-software.png")));
+        EXPECT_EQ (image.getWidth(), 800);
+        EXPECT_EQ (image.getHeight(), 400);
+        EXPECT_EQ (countTransparentPixels (image), 0);
+        // The skin, three knobs and two fields: far from a flat fill.
+        EXPECT_GT (countDistinctColours (image), 100);
+
+        for (auto* box : boxes)
+            EXPECT_GE (glyphPixels (*box, renderer.type), fewestGlyphPixels) << box->getText();
+
+        EXPECT_TRUE (writePng (
+            image, artifactFile (juce::String ("windows-editor-") + renderer.name + ".png")));
+    }
+}
+
+TEST_F (WindowsEditorPaint, TheBoxesShowNewValues)
+{
+    const auto boxes = textBoxes();
+    ASSERT_EQ (boxes.size(), 5u);
+    auto& punchBox = *boxes[0];
+    auto& inputField = *boxes[3];
+
+    std::vector<juce::Image> before;
+    for (const auto& renderer : renderers)
+        before.push_back (paintEditor (*editor, renderer.type));
+
+    ProcessorHelpers::setParameter (processor, punchId, 37.5f);
+    dispatchPendingMessages();
+    ASSERT_EQ (punchBox.getText(), "37.50 %");
+    ASSERT_TRUE (Typing::type (inputField, "-6.5"));
+    ASSERT_EQ (inputField.getText(), "-6.50 dB");
+
+    for (size_t i = 0; i < std::size (renderers); ++i)
+    {
+        SCOPED_TRACE (renderers[i].name);
+        const auto after = paintEditor (*editor, renderers[i].type);
+
+        for (auto* box : {&punchBox, &inputField})
+        {
+            EXPECT_GE (countDifferingPixels (before[i], after, areaOf (*box)), fewestGlyphPixels)
+                << box->getText();
+            EXPECT_GE (glyphPixels (*box, renderers[i].type), fewestGlyphPixels) << box->getText();
+        }
+    }
 }
