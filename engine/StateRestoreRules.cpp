@@ -94,9 +94,10 @@ void StateRestoreRules::replaceValuesThatAreNoNumber (
     }
 }
 
-// The parameter tree sets a parameter that no entry names to its default; such a parameter keeps
-// its current value instead. Its entry goes before the first entry with a later identifier, so
-// that the entries stand in identifier order, as in a tree that was never restored.
+// A parameter that no entry names keeps its current value, and the parameter tree would append
+// its entry at the end. The entry is made here instead, with that value, before the first entry
+// with a later identifier, so that the entries stand in identifier order, as in a tree that was
+// never restored.
 void StateRestoreRules::addEntriesForUnnamedParameters (
     juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {

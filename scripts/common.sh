@@ -72,11 +72,17 @@ ostrel_prepare_source_list()
     fi
 }
 
-# The project's patches to JUCE (patches/juce, applied in name order), as one checksum: the
-# unpacked tree records the series it carries, and a tree with another series is fetched anew.
+# The JUCE that the project's patches (patches/juce) are made for: Debian's source package of
+# JUCE 8.0.6, from trixie.
+OSTREL_JUCE_VERSION="8.0.6"
+OSTREL_JUCE_PACKAGE_VERSION="8.0.6+ds-2"
+
+# The source package's version and the patches (applied in name order), as one line: the unpacked
+# tree records what it carries, and a tree that carries anything else is fetched anew.
 ostrel_juce_patch_series()
 {
-    (cd "$OSTREL_ROOT/patches/juce" && sha256sum -- *.patch) | sha256sum | cut -d ' ' -f 1
+    echo "$OSTREL_JUCE_PACKAGE_VERSION" \
+        "$( (cd "$OSTREL_ROOT/patches/juce" && sha256sum -- *.patch) | sha256sum | cut -d ' ' -f 1)"
 }
 
 ostrel_apply_juce_patches()
@@ -101,16 +107,21 @@ ostrel_fetch_juce()
     local work="$OSTREL_CACHE/juce-source"
     rm -rf "$work"
     mkdir -p "$work"
-    (cd "$work" && apt-get "${OSTREL_APT_OPTS[@]}" source juce/trixie)
-    local tree
+    if ! (cd "$work" && apt-get "${OSTREL_APT_OPTS[@]}" source "juce=$OSTREL_JUCE_PACKAGE_VERSION"); then
+        echo "Debian's trixie sources have no juce $OSTREL_JUCE_PACKAGE_VERSION, the version the" \
+            "patches in patches/juce are made for; they have:" \
+            "$(apt-cache "${OSTREL_APT_OPTS[@]}" showsrc juce 2>/dev/null | sed -n 's/^Version: //p')" >&2
+        return 1
+    fi
+    local tree version
     tree="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n 1)"
-    case "$(basename "$tree")" in
-        juce-8.0.*) ;;
-        *)
-            echo "Expected the JUCE 8.0.x source package from trixie, got '${tree:-nothing}'" >&2
-            return 1
-            ;;
-    esac
+    version="$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version 2>/dev/null)"
+    if [ "$version" != "$OSTREL_JUCE_PACKAGE_VERSION" ] ||
+        ! grep -q "^project(JUCE VERSION $OSTREL_JUCE_VERSION " "$tree/CMakeLists.txt"; then
+        echo "Expected JUCE $OSTREL_JUCE_VERSION (Debian's juce $OSTREL_JUCE_PACKAGE_VERSION), got" \
+            "'${version:-nothing}' in '${tree:-nothing}'" >&2
+        return 1
+    fi
     ostrel_apply_juce_patches "$tree" || return 1
     mv "$tree" "$OSTREL_JUCE_DIR"
     rm -rf "$work"

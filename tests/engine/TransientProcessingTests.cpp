@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -306,8 +307,9 @@ TEST (TransientProcessing, BufferWithoutInputChannelIsLeftAlone)
     EXPECT_EQ (probe.getSample (0, 0), 0.5f * juce::Decibels::decibelsToGain (-6.0f / 44.0f));
 }
 
-// Loud material at full punch and the highest gains: the law overflows, the processor holds its
-// output finite (and silent samples silent), and the envelopes do not stick.
+// Loud material at full punch and the highest gains. Where the law's output overflows, the
+// processor gives the largest float of the law's sign (and silent samples stay silent); everywhere
+// else it gives the law's own bits, before, during and after the loud step.
 TEST (TransientProcessing, LoudSignalsAtFullPunchStayFinite)
 {
     MarloAudioProcessor processor;
@@ -315,21 +317,39 @@ TEST (TransientProcessing, LoudSignalsAtFullPunchStayFinite)
     ReferenceShaper reference;
     reference.setTargets (applySettings (processor, {100.0f, 0.0f, 5.0f, 24.0f, 24.0f}));
 
+    // Returns how many samples the law overflows.
+    const auto expectLargestFloatsWhereTheLawOverflows =
+        [] (const juce::AudioBuffer<float>& law, const juce::AudioBuffer<float>& output)
+    {
+        int overflows = 0;
+
+        for (int i = 0; i < law.getNumSamples(); ++i)
+            if (std::isinf (law.getSample (0, i)))
+            {
+                ++overflows;
+                EXPECT_EQ (output.getSample (0, i), std::copysign (FLT_MAX, law.getSample (0, i)))
+                    << "sample " << i;
+            }
+
+        return overflows;
+    };
+
     // Silence, then a loud step (the exponent runs far past 128), then ordinary material again.
     std::vector<float> samples (64, 0.0f);
     for (int i = 8; i < 40; ++i)
-        samples[(size_t) i] = (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24 ? 40.0f : 3.0e37f);
+        samples[(size_t) i] = (i % 2 == 0 ? 1.0f : -1.0f) * (i < 24 ? 40.0f : 1.0e6f);
     samples[40] = 0.0f;
     for (int i = 41; i < 64; ++i)
         samples[(size_t) i] = 0.01f;
 
     auto buffer = makeBuffer ({samples});
     ReferenceTally tally;
-    tally.process (processor, reference, buffer);
+    const auto law = tally.process (processor, reference, buffer);
 
     EXPECT_EQ (tally.mismatches, 0);
     EXPECT_EQ (tally.outputNotFinite, 0);
     EXPECT_GT (tally.lawNotFinite, 0);
+    expectLargestFloatsWhereTheLawOverflows (law, buffer);
 
     for (int i = 0; i < 64; ++i)
         if (juce::exactlyEqual (samples[(size_t) i], 0.0f))
@@ -337,9 +357,18 @@ TEST (TransientProcessing, LoudSignalsAtFullPunchStayFinite)
             EXPECT_EQ (buffer.getSample (0, i), 0.0f) << "sample " << i;
         }
 
+    // The envelopes decay from the loud step as the law's do: its output overflows for a while,
+    // then is finite again, and the processor follows it all the way.
     auto after = makeBuffer ({std::vector<float> (4096, 0.01f)});
-    process (processor, after);
-    EXPECT_TRUE (std::isfinite (after.getMagnitude (0, 4096)));
+    ReferenceTally afterTally;
+    const auto lawAfter = afterTally.process (processor, reference, after);
+
+    EXPECT_EQ (afterTally.mismatches, 0);
+    EXPECT_EQ (afterTally.outputNotFinite, 0);
+    EXPECT_GT (afterTally.lawNotFinite, 0);
+    EXPECT_GT (afterTally.compared, 0);
+    EXPECT_EQ (expectLargestFloatsWhereTheLawOverflows (lawAfter, after), afterTally.lawNotFinite);
+    EXPECT_TRUE (std::isfinite (lawAfter.getSample (0, 4095)));
 }
 
 TEST (TransientProcessing, TwoProcessorsAreIndependent)

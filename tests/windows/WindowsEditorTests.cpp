@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -134,16 +135,25 @@ protected:
         return editor->getLocalArea (&box, box.getLocalBounds());
     }
 
-    // The pixels of the box that its text changes: the editor painted as it is, and again with
-    // the box's text taken away.
-    int glyphPixels (juce::Label& box, const juce::ImageType& type)
+    // The editor painted with the boxes' texts taken away: where a picture of the editor differs
+    // from it inside a box, the box's text was drawn.
+    juce::Image paintWithoutTexts (const juce::ImageType& type) const
     {
-        const auto withText = paintEditor (*editor, type);
-        const auto text = box.getText();
-        box.setText ({}, juce::dontSendNotification);
-        const auto withoutText = paintEditor (*editor, type);
-        box.setText (text, juce::dontSendNotification);
-        return countDifferingPixels (withText, withoutText, areaOf (box));
+        const auto boxes = textBoxes();
+        std::vector<juce::String> texts;
+
+        for (auto* box : boxes)
+        {
+            texts.push_back (box->getText());
+            box->setText ({}, juce::dontSendNotification);
+        }
+
+        const auto image = paintEditor (*editor, type);
+
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->setText (texts[i], juce::dontSendNotification);
+
+        return image;
     }
 };
 } // namespace
@@ -189,8 +199,11 @@ TEST_F (WindowsEditorPaint, EveryBoxShowsItsTextWithBothRenderers)
         // The skin, three knobs and two fields: far from a flat fill.
         EXPECT_GT (countDistinctColours (image), 100);
 
+        const auto withoutTexts = paintWithoutTexts (renderer.type);
+
         for (auto* box : boxes)
-            EXPECT_GE (glyphPixels (*box, renderer.type), fewestGlyphPixels) << box->getText();
+            EXPECT_GE (countDifferingPixels (image, withoutTexts, areaOf (*box)), fewestGlyphPixels)
+                << box->getText();
 
         EXPECT_TRUE (writePng (
             image, artifactFile (juce::String ("windows-editor-") + renderer.name + ".png")));
@@ -218,12 +231,14 @@ TEST_F (WindowsEditorPaint, TheBoxesShowNewValues)
     {
         SCOPED_TRACE (renderers[i].name);
         const auto after = paintEditor (*editor, renderers[i].type);
+        const auto withoutTexts = paintWithoutTexts (renderers[i].type);
 
         for (auto* box : {&punchBox, &inputField})
         {
             EXPECT_GE (countDifferingPixels (before[i], after, areaOf (*box)), fewestGlyphPixels)
                 << box->getText();
-            EXPECT_GE (glyphPixels (*box, renderers[i].type), fewestGlyphPixels) << box->getText();
+            EXPECT_GE (countDifferingPixels (after, withoutTexts, areaOf (*box)), fewestGlyphPixels)
+                << box->getText();
         }
     }
 }
