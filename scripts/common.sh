@@ -102,7 +102,7 @@ ostrel_fetch_juce()
         [ "$(cat "$OSTREL_JUCE_DIR/.ostrel-patches" 2>/dev/null)" = "$(ostrel_juce_patch_series)" ]; then
         return 0
     fi
-    rm -rf "$OSTREL_JUCE_DIR"
+    rm -rf "$OSTREL_JUCE_DIR" "$OSTREL_CACHE/juceaide"
     ostrel_prepare_source_list
     local work="$OSTREL_CACHE/juce-source"
     rm -rf "$work"
@@ -127,7 +127,19 @@ ostrel_fetch_juce()
     rm -rf "$work"
 }
 
+# Runs a command with a virtual display of its own (the GUI tests).
+ostrel_run_under_display()
+{
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+# JUCE builds its helper program, juceaide, while it configures a build folder (about 45 s here).
+# All the build folders take one juceaide, built once beside the JUCE tree (a JUCE patch names the
+# folder); they are configured one at a time.
+OSTREL_JUCEAIDE_OPTION="-DJUCE_TOOLS_BINARY_DIR=$OSTREL_CACHE/juceaide"
+
 ostrel_configure()
 {
-    cmake -S "$OSTREL_ROOT" -B "$OSTREL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake -S "$OSTREL_ROOT" -B "$OSTREL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        "$OSTREL_JUCEAIDE_OPTION" "$@"
 }

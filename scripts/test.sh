@@ -18,17 +18,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/windows.sh"
 stages="${OSTREL_TEST_STAGES:-main sanitizers threads fuzz windows}"
 fuzz_seconds="${OSTREL_FUZZ_SECONDS:-60}"
 
-run_under_display()
-{
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
-}
-
 configure_clang()
 {
     local dir="$1"
     shift
     CC=clang CXX=clang++ cmake -S "$OSTREL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DOSTREL_BUILD_BENCH=OFF "$@"
+        "$OSTREL_JUCEAIDE_OPTION" -DOSTREL_BUILD_BENCH=OFF "$@"
 }
 
 stage_main()
@@ -37,7 +32,7 @@ stage_main()
     ostrel_configure -DOSTREL_BUILD_TESTS=ON -DOSTREL_VST3_VALIDATOR="$OSTREL_VST3_VALIDATOR"
     cmake --build "$OSTREL_BUILD" -j "$OSTREL_JOBS"
     mkdir -p "$OSTREL_BUILD/artifacts"
-    run_under_display ctest --test-dir "$OSTREL_BUILD" --no-tests=error --output-on-failure -j "$OSTREL_JOBS"
+    ostrel_run_under_display ctest --test-dir "$OSTREL_BUILD" --no-tests=error --output-on-failure -j "$OSTREL_JOBS"
 }
 
 stage_sanitizers()
@@ -49,7 +44,7 @@ stage_sanitizers()
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
         LSAN_OPTIONS="suppressions=$OSTREL_ROOT/tests/sanitizers/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        run_under_display ctest --test-dir "$dir" --no-tests=error --output-on-failure -j "$OSTREL_JOBS"
+        ostrel_run_under_display ctest --test-dir "$dir" --no-tests=error --output-on-failure -j "$OSTREL_JOBS"
 }
 
 stage_threads()
@@ -77,15 +72,7 @@ stage_windows()
         -DOSTREL_BUILD_TESTS=ON
     cmake --build "$OSTREL_WINDOWS_BUILD" --target OstrelEngineTests OstrelEditorTests \
         OstrelWindowsEditorTests OstrelWindowsHostTests -j "$OSTREL_JOBS"
-    mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
-    # The tests start the prefix's Wine server as they need it; it starts fresh on this stage's
-    # display and ends with the stage, with whatever is left running in it.
-    ostrel_stop_wine
-    local status=0
-    run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error --output-on-failure \
-        -j "$OSTREL_JOBS" || status=$?
-    ostrel_stop_wine
-    return "$status"
+    ostrel_run_windows_tests
 }
 
 ostrel_install_packages

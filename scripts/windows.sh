@@ -129,6 +129,7 @@ ostrel_build_windows_codecs()
 # ostrel_windows_configure hands both to CMake.
 OSTREL_WINE_PREFIX="$OSTREL_WINDOWS_BUILD/wine"
 OSTREL_WINE_RUNNER="$OSTREL_ROOT/tests/windows/run-under-wine.sh"
+OSTREL_WINE_RETRY_LOG="$OSTREL_WINDOWS_BUILD/wine-launch-retries.log"
 
 ostrel_wine()
 {
@@ -169,7 +170,7 @@ ostrel_prepare_wine()
 ostrel_windows_configure()
 {
     cmake -S "$OSTREL_ROOT" -B "$OSTREL_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
+        "$OSTREL_JUCEAIDE_OPTION" -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
         -DOSTREL_MINGW_HEADERS="$OSTREL_MINGW_HEADERS" \
         -DOSTREL_WINDOWS_CODECS="$OSTREL_WINDOWS_CODECS" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="bash;$OSTREL_WINE_RUNNER;$OSTREL_WINE_PREFIX" \
@@ -221,4 +222,26 @@ ostrel_build_windows_validator()
         -DCMAKE_TOOLCHAIN_FILE="$OSTREL_WINDOWS_TOOLCHAIN" \
         -DOSTREL_VST3SDK_SOURCE="$dir/source" || return 1
     OSTREL_WINDOWS_VALIDATOR="$binary"
+}
+
+# The Windows build's tests (built beforehand), through CTest on a virtual display. The tests start
+# the prefix's Wine server as they need it; it starts fresh here and ends with the run, with
+# whatever is left running in it. Launches that Wine failed to start and that were tried again
+# (tests/windows/run-under-wine.sh) are listed at the end. Further arguments go to CTest.
+ostrel_run_windows_tests()
+{
+    mkdir -p "$OSTREL_WINDOWS_BUILD/artifacts"
+    ostrel_stop_wine
+    rm -f "$OSTREL_WINE_RETRY_LOG"
+    local status=0
+    ostrel_run_under_display ctest --test-dir "$OSTREL_WINDOWS_BUILD" --no-tests=error \
+        --output-on-failure -j "$OSTREL_JOBS" "$@" || status=$?
+    ostrel_stop_wine
+    if [ -s "$OSTREL_WINE_RETRY_LOG" ]; then
+        echo "=== Wine launches tried again ($OSTREL_WINE_RETRY_LOG):"
+        cat "$OSTREL_WINE_RETRY_LOG"
+    else
+        echo "=== No Wine launch was tried again."
+    fi
+    return "$status"
 }

@@ -13,6 +13,13 @@
 # for the end of that stream (CTest does) would wait for them too. The program's standard output
 # goes to the caller as usual; its standard error, where Wine also writes its own error messages,
 # goes to a file that is printed after the program ends, if it failed.
+#
+# A launch that fails before the program's main begins ran nothing of the program's: Wine failed
+# to start it. Such a launch is tried again, at most twice, and each retry is written into the
+# output and appended to wine-launch-retries.log beside the prefix. A launch counts as one only
+# when it failed, printed nothing, and did not create the file that the test programs' main
+# creates first thing (tests/support/MainReached.h); a program that reached its main is never run
+# again, whatever its end.
 
 set -u
 
@@ -41,27 +48,57 @@ export MESA_SHADER_CACHE_DISABLE=true
 # returns at once.
 wineserver -p30 </dev/null >/dev/null 2>&1
 
-errors="$(mktemp "${TMPDIR:-/tmp}/run-under-wine.XXXXXX")"
-trap 'rm -f "$errors"' EXIT
+work="$(mktemp -d "${TMPDIR:-/tmp}/run-under-wine.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+errors="$work/errors"
+output="$work/output"
+mainReached="$work/main-reached"
+retryLog="$(dirname "$WINEPREFIX")/wine-launch-retries.log"
+
+windowsPath()
+{
+    echo "Z:$(tr '/' '\\' <<<"$1")"
+}
 
 arguments=()
 for argument in "$@"; do
     if [ "${argument#/}" != "$argument" ] && [ -e "$argument" ]; then
-        argument="Z:$(tr '/' '\\' <<<"$argument")"
+        argument="$(windowsPath "$argument")"
     fi
     arguments+=("$argument")
 done
 
-wine "$program" "${arguments[@]}" 2>"$errors"
-status=$?
+describeEnd()
+{
+    if [ "$1" -gt 128 ]; then
+        echo "ended by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo unknown))"
+    else
+        echo "ended with status $1"
+    fi
+}
+
+maxLaunches=3
+for ((launch = 1; ; ++launch)); do
+    rm -f "$mainReached"
+    OSTREL_MAIN_REACHED_FILE="$(windowsPath "$mainReached")" \
+        wine "$program" "${arguments[@]}" 2>"$errors" | tee "$output"
+    status="${PIPESTATUS[0]}"
+
+    if [ "$status" -eq 0 ] || [ -e "$mainReached" ] || [ -s "$output" ] ||
+        [ "$launch" -eq "$maxLaunches" ]; then
+        break
+    fi
+
+    {
+        echo "run-under-wine: $(date '+%F %T') $(basename "$program") ${arguments[*]}"
+        echo "run-under-wine: launch $launch of $maxLaunches $(describeEnd "$status") before the" \
+            "program's main began; launching it again. Its standard error, with Wine's messages:"
+        cat "$errors"
+    } | tee -a "$retryLog"
+done
 
 if [ "$status" -ne 0 ]; then
-    if [ "$status" -gt 128 ]; then
-        echo "run-under-wine: $(basename "$program") ended by signal $((status - 128))" \
-            "($(kill -l "$((status - 128))" 2>/dev/null || echo unknown))"
-    else
-        echo "run-under-wine: $(basename "$program") ended with status $status"
-    fi
+    echo "run-under-wine: $(basename "$program") $(describeEnd "$status")"
     if [ -s "$errors" ]; then
         echo "run-under-wine: its standard error, with Wine's messages:"
         cat "$errors"
