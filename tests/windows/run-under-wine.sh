@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Usage: run-under-wine.sh <wine prefix> <program.exe> [arguments...]
+# Usage: run-under-wine.sh [--windows-paths] <wine prefix> <program.exe> [arguments...]
 #
 # Runs a Windows program of the build under Wine in the given prefix: the launcher of every Windows
 # test program (CTest's, through CMake's cross-compiling emulator), of the Windows validator, and of
-# JUCE's manifest helper in the build. Arguments that name existing files or folders by absolute
-# Unix path are handed over as Windows paths (Wine's Z: drive), as a Windows host would name them.
-# The program's exit status is passed on; a program ended by a signal is reported as such and the
-# status is 128 plus the signal's number.
+# JUCE's manifest helper in the build. With --windows-paths, arguments that name existing files or
+# folders by absolute Unix path are handed over as Windows paths (Wine's Z: drive), as a Windows
+# host would name them; otherwise the arguments go as they are (Wine takes an absolute Unix path as
+# one on the current drive, which maps the root: the manifest helper takes a module's name from
+# the part of its path after the last '/'). The program's exit status is passed on; a program
+# ended by a signal ends this script with 128 plus the signal's number, as the shell reports it.
 #
 # What Wine starts beside the program (its server, wineboot, services, the desktop process) keeps
 # the program's standard error and can outlive the program by many seconds, so a caller waiting
@@ -23,8 +25,14 @@
 
 set -u
 
+windowsPaths=no
+if [ "${1:-}" = "--windows-paths" ]; then
+    windowsPaths=yes
+    shift
+fi
+
 if [ "$#" -lt 2 ]; then
-    echo "Usage: $0 <wine prefix> <program.exe> [arguments...]" >&2
+    echo "Usage: $0 [--windows-paths] <wine prefix> <program.exe> [arguments...]" >&2
     exit 2
 fi
 
@@ -62,16 +70,17 @@ windowsPath()
 
 arguments=()
 for argument in "$@"; do
-    if [ "${argument#/}" != "$argument" ] && [ -e "$argument" ]; then
+    if [ "$windowsPaths" = yes ] && [ "${argument#/}" != "$argument" ] && [ -e "$argument" ]; then
         argument="$(windowsPath "$argument")"
     fi
     arguments+=("$argument")
 done
 
+# The shell reports a process that a signal ended as 128 plus the signal's number.
 describeEnd()
 {
-    if [ "$1" -gt 128 ]; then
-        echo "ended by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo unknown))"
+    if [ "$1" -gt 128 ] && [ "$1" -lt 160 ]; then
+        echo "ended with status $1 (or by signal $(($1 - 128)), SIG$(kill -l "$(($1 - 128))"))"
     else
         echo "ended with status $1"
     fi
