@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test with CTest, in stages (OSTREL_TEST_STAGES picks some of them):
 #   main        the release build: engine and editor tests, the VST3 host test that loads the
-#               built bundle from disk, and Steinberg's VST3 validator
-#   sanitizers  the whole suite again, built with clang's AddressSanitizer (with LeakSanitizer)
-#               and UndefinedBehaviorSanitizer
+#               built bundle from disk, the bundle's moduleinfo.json, and Steinberg's VST3 validator
+#   sanitizers  the same tests but the validator's, built with clang's AddressSanitizer (with
+#               LeakSanitizer) and UndefinedBehaviorSanitizer
 #   threads     the threaded stress test under ThreadSanitizer
 #   fuzz        the saved-state fuzzer, for a bounded time
-#   windows     the Windows x64 build (MinGW-w64): its exports and imports, and under Wine
-#               Steinberg's validator built for Windows, the engine tests, and the editor opened,
-#               closed and painted in process
+#   windows     the Windows x64 build (MinGW-w64): its exports and imports and moduleinfo.json, and
+#               under Wine (tests/windows/run-under-wine.sh) Steinberg's validator built for
+#               Windows, the engine and editor tests, the editor opened, closed and painted in
+#               process, and the VST3 host test loading the Windows bundle
 # GUI tests run under xvfb-run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
