@@ -48,23 +48,93 @@ stage_sanitizers()
         ostrel_run_under_display ctest --test-dir "$dir" --no-tests=error --output-on-failure -j "$OSTREL_JOBS"
 }
 
+configure_threads()
+{
+    configure_clang "$OSTREL_ROOT/build-tsan" -DOSTREL_SANITIZERS=thread -DOSTREL_VST3_VALIDATOR=
+}
+
+build_threads()
+{
+    cmake --build "$OSTREL_ROOT/build-tsan" --target OstrelStressTests -j "$OSTREL_JOBS"
+}
+
+configure_fuzz()
+{
+    configure_clang "$OSTREL_ROOT/build-fuzz" -DOSTREL_SANITIZERS=address,undefined \
+        -DOSTREL_BUILD_FUZZERS=ON -DOSTREL_VST3_VALIDATOR=
+}
+
+build_fuzz()
+{
+    cmake --build "$OSTREL_ROOT/build-fuzz" --target OstrelStateFuzzer -j "$OSTREL_JOBS"
+}
+
+# The ThreadSanitizer and fuzzer builds each spend most of their time on one large JUCE source
+# while the other cores wait, so the builds of those two stages are made side by side, at the
+# first of them (configured one after the other: they share JUCE's juceaide folder); their lines
+# of output are marked with the stage's name.
+side_builds_made=no
+make_side_builds()
+{
+    if [ "$side_builds_made" = yes ]; then
+        return 0
+    fi
+    side_builds_made=yes
+    local stage selected=() pids=() status=0
+    for stage in threads fuzz; do
+        case " $stages " in
+            *" $stage "*) selected+=("$stage") ;;
+        esac
+    done
+    for stage in "${selected[@]}"; do
+        "configure_$stage"
+    done
+    for stage in "${selected[@]}"; do
+        ("build_$stage" 2>&1 | sed -u "s/^/[$stage build] /") &
+        pids+=("$!")
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=$?
+    done
+    return "$status"
+}
+
 stage_threads()
 {
-    local dir="$OSTREL_ROOT/build-tsan"
-    configure_clang "$dir" -DOSTREL_SANITIZERS=thread -DOSTREL_VST3_VALIDATOR=
-    cmake --build "$dir" --target OstrelStressTests -j "$OSTREL_JOBS"
+    make_side_builds
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-        ctest --test-dir "$dir" -L stress --no-tests=error --output-on-failure
+        ctest --test-dir "$OSTREL_ROOT/build-tsan" -L stress --no-tests=error --output-on-failure
 }
+
+# The minute of fuzzing runs on one core: the stages after it go on beside it, and its result is
+# shown at the end.
+fuzz_pid=""
+fuzz_output="$OSTREL_ROOT/build-fuzz/fuzz-stage.log"
 
 stage_fuzz()
 {
-    local dir="$OSTREL_ROOT/build-fuzz"
-    configure_clang "$dir" -DOSTREL_SANITIZERS=address,undefined -DOSTREL_BUILD_FUZZERS=ON \
-        -DOSTREL_VST3_VALIDATOR=
-    cmake --build "$dir" --target OstrelStateFuzzer -j "$OSTREL_JOBS"
-    "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$dir/tests/fuzz/OstrelStateFuzzer" "$fuzz_seconds"
+    make_side_builds
+    "$OSTREL_ROOT/tests/fuzz/run-state-fuzzer.sh" "$OSTREL_ROOT/build-fuzz/tests/fuzz/OstrelStateFuzzer" \
+        "$fuzz_seconds" >"$fuzz_output" 2>&1 &
+    fuzz_pid="$!"
+    echo "The fuzzer runs for $fuzz_seconds s beside the next stages; its result comes at the end."
 }
+
+finish_fuzz()
+{
+    if [ -z "$fuzz_pid" ]; then
+        return 0
+    fi
+    local status=0
+    wait "$fuzz_pid" || status=$?
+    fuzz_pid=""
+    echo "=== test stage: fuzz, result"
+    cat "$fuzz_output"
+    return "$status"
+}
+
+# A stage that fails ends the script: a fuzzer still running then goes too.
+trap 'if [ -n "$fuzz_pid" ]; then pkill -P "$fuzz_pid" 2>/dev/null; kill "$fuzz_pid" 2>/dev/null; fi' EXIT
 
 stage_windows()
 {
@@ -83,3 +153,4 @@ for stage in $stages; do
     echo "=== test stage: $stage"
     "stage_$stage"
 done
+finish_fuzz
