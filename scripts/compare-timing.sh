@@ -91,7 +91,7 @@ print_table()
 start_wine_server()
 {
     WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -p
-    trap 'WINEPREFIX="$OSTREL_WINE_PREFIX" wineserver -k || true' EXIT
+    trap ostrel_stop_wine EXIT
     ostrel_wine "$windows_program" --repetitions=1 --frames=4096 >/dev/null
     sleep 5
 }
